@@ -1,0 +1,75 @@
+#include "env.h"
+
+namespace tavrin {
+
+namespace {
+
+class DefaultSettings : public SettingsReader {
+public:
+    int32_t getInt(const std::string&, const std::string&, int32_t defaultValue) const override {
+        return defaultValue;
+    }
+    std::string getText(const std::string&, const std::string&,
+                        const std::string& defaultValue) const override {
+        return defaultValue;
+    }
+};
+
+class FirstButtonPrompt : public Prompt {
+public:
+    PromptAnswer show(const std::string&, PromptButtons buttons, PromptIcon) override {
+        return buttons == PromptButtons::Ok ? PromptAnswer::Ok : PromptAnswer::Yes;
+    }
+};
+
+}  // namespace
+
+SettingsReader& defaultSettings() {
+    static DefaultSettings s;
+    return s;
+}
+
+Prompt& firstButtonPrompt() {
+    static FirstButtonPrompt p;
+    return p;
+}
+
+Env& env() {
+    static Env e = [] {
+        Env x;
+        x.clock = &systemClock();
+        x.timeZone = &systemTimeZone();
+        x.prompt = &firstButtonPrompt();
+        x.settings = &defaultSettings();
+        x.fs = &realFileSystem();
+        return x;
+    }();
+    return e;
+}
+
+DateTime localNow() { return (env().clock ? *env().clock : systemClock()).localNow(); }
+DateTime utcNow() { return (env().clock ? *env().clock : systemClock()).utcNow(); }
+Date today() { return localNow().date; }
+
+PromptAnswer showMessage(const std::string& text, PromptButtons buttons, PromptIcon icon) {
+    Prompt& p = env().prompt ? *env().prompt : firstButtonPrompt();
+    return p.show(text, buttons, icon);
+}
+
+int32_t settingInt(const std::string& section, const std::string& key, int32_t defaultValue) {
+    const SettingsReader& s = env().settings ? *env().settings : defaultSettings();
+    return s.getInt(section, key, defaultValue);
+}
+
+std::string settingText(const std::string& section, const std::string& key,
+                        const std::string& defaultValue) {
+    const SettingsReader& s = env().settings ? *env().settings : defaultSettings();
+    return s.getText(section, key, defaultValue);
+}
+
+void secureWipe(void* data, size_t size) {
+    volatile unsigned char* p = static_cast<volatile unsigned char*>(data);
+    while (size--) *p++ = 0;
+}
+
+}  // namespace tavrin

@@ -1,0 +1,260 @@
+#include "event_table.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <new>
+#include <numeric>
+
+#include "env.h"
+#include "occurrence.h"
+
+namespace tavrin {
+
+namespace {
+
+UtcStamp stampOf(const DateTime& t) {
+    return UtcStamp{uint16_t(t.date.month), uint16_t(t.date.day), uint16_t(t.date.year),
+                    uint16_t(t.hour), uint16_t(t.minute), uint16_t(t.second)};
+}
+
+int32_t clampedSetting(const char* key, int32_t def, int32_t lo, int32_t hi, int32_t outside) {
+    int32_t v = settingInt("newevent", key, def);
+    return v < lo || v > hi ? outside : v;
+}
+
+int compareIgnoringCase(const char* a, const char* b, size_t size) {
+    for (size_t i = 0; i < size; ++i) {
+        int ca = std::tolower(static_cast<unsigned char>(a[i]));
+        int cb = std::tolower(static_cast<unsigned char>(b[i]));
+        if (ca != cb) return ca - cb;
+        if (ca == 0) return 0;
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool newEvent(Event& e, int32_t month, int32_t day, int32_t year, int32_t minuteOfDay) {
+    std::memset(&e, 0, sizeof e);
+    if (minuteOfDay >= 0 && minuteOfDay <= 1438) {
+        e.timed = 1;
+        e.startHour = minuteOfDay / 60;
+        e.startMinute = minuteOfDay % 60;
+        int32_t end = minuteOfDay + settingInt("newevent", "defaultduration", 30);
+        if (end > 1439) end = 1439;
+        if (end < minuteOfDay) end = minuteOfDay;
+        e.endHour = end / 60;
+        e.endMinute = end % 60;
+    }
+    e.month = month;
+    e.day = day;
+    e.year = year;
+    e.commentLength = 1;
+    e.type = settingInt("newevent", "lastnewtype", Scheduled);
+    if (e.type < Birthday || e.type > Holiday) e.type = Scheduled;
+    e.holidayRule = -1;
+    e.frequency = OneTime;
+
+    int32_t weekday = isValidDate(month, day, year) ? dayOfWeek(month, day, year) : 0;
+    int32_t position = day >= 1 ? (day - 1) / 7 : 0;
+    if (position > Last) position = Last;
+    e.dailyWeekdaysOnly = 0;
+    e.dailyInterval = 1;
+    e.weeklyInterval = 1;
+    e.weeklyDays = 1 << weekday;
+    e.monthlyByPosition = 0;
+    e.monthlyPosition = position;
+    e.yearlyPosition = position;
+    e.monthlyDayKind = weekday + 3;
+    e.yearlyDayKind = weekday + 3;
+    e.monthlyPositionInterval = 1;
+    e.monthlyDateInterval = 1;
+    e.monthlyDate = day;
+    e.yearlyByPosition = 0;
+    e.yearlyPositionMonth = month;
+    e.yearlyMonth = month;
+    e.yearlyDate = day;
+    e.yearlyInterval = 1;
+    e.endMonth = e.endDay = e.endYear = -1;
+
+    DateTime now = localNow();
+    Date yesterday = previousDay(now.date);
+    e.setAckThroughDate(yesterday);
+    e.emailSentMonth = yesterday.month;
+    e.emailSentDay = yesterday.day;
+    e.emailSentYear = yesterday.year;
+    e.ackStampMonth = now.date.month;
+    e.ackStampDay = now.date.day;
+    e.ackStampYear = now.date.year;
+    e.ackStampHour = now.hour;
+    e.ackStampMinute = now.minute;
+    e.ackPinned = 0;
+    e.shown = 1;
+
+    e.emailEnabled = settingInt("newevent", "email", 0);
+    e.emailDaysPrior = settingInt("newevent", "emaildays", 0);
+    setField(e.emailTo, settingText("newevent", "emailto", ""));
+    e.emailIncludeEnabled = settingInt("newevent", "emailinc", 0);
+    setField(e.emailIncludeFile, settingText("newevent", "emailincfile", ""));
+    e.emailAttachEnabled = settingInt("newevent", "emailatt", 0);
+    setField(e.emailAttachFile, settingText("newevent", "emailattfile", ""));
+    e.emailPrompt = settingInt("newevent", "emailprompt", 1);
+    e.alarmDaysPrior = clampedSetting("alarmdays", 3, 0, 99, 0);
+    e.alarmAtStartup = settingInt("newevent", "alarmboot", 1);
+    e.alarmAtTime = settingInt("newevent", "alarmtime", 0);
+    e.alarmHour = clampedSetting("alarmhour", 8, 0, 23, 8);
+    e.alarmMinute = clampedSetting("alarmmin", 0, 0, 59, 0);
+    e.alarmSoundEnabled = settingInt("newevent", "alarmsound", 0);
+    setField(e.alarmSoundFile, settingText("newevent", "alarmsoundfile", ""));
+
+    e.handheldSyncFlags = 1;
+    e.outlookSyncFlags = 1;
+    e.outlookReminderAdvance = 5;
+    e.exceptionCount = 0;
+    e.uniqueId = 0;   // set by addEvent (lastUniqueId + 1)
+    UtcStamp stamp = stampOf(utcNow());
+    e.modified = stamp;
+    e.created = stamp;
+    return true;
+}
+
+int32_t addEvent(EventTable& table, const Event& e, const std::string& comment,
+                 const std::vector<ExceptionDate>& exceptions) {
+    try {
+        StoredEvent s;
+        s.ev = e;
+        s.comment = comment;
+        s.exceptions = exceptions;
+        s.syncCounts();
+        s.ev.uniqueId = table.lastUniqueId + 1;
+        table.events.push_back(std::move(s));
+    } catch (const std::bad_alloc&) {
+        showMessage("Insufficient memory error.");
+        return -1;
+    }
+    ++table.lastUniqueId;
+    return table.count() - 1;
+}
+
+int32_t findEventByUniqueId(const EventTable& table, int32_t id) {
+    for (int32_t i = 0; i < table.count(); ++i)
+        if (table.events[size_t(i)].ev.uniqueId == id) return i;
+    return -1;
+}
+
+void deleteEvent(EventTable& table, int32_t index, bool logForGoogle) {
+    if (index < 0 || index >= table.count()) return;
+    Event& e = table.events[size_t(index)].ev;
+    bool outlookActive = settingInt("conduit", "outinst", 0) == 1 &&
+                         settingInt("conduit", "outen", 1) == 1;
+    if (outlookActive && e.outlookRecordId != 0) {
+        e.outlookSyncFlags |= 2;
+        e.handheldSyncFlags = 0;
+        e.handheldRecordId = 0;
+        return;
+    }
+    if (logForGoogle && env().logGoogleDelete) env().logGoogleDelete(e.uniqueId);
+    table.events.erase(table.events.begin() + index);
+    if (table.selected == index) table.selected = -1;
+    else if (table.selected > index) --table.selected;
+}
+
+bool sortsBefore(const Event& next, const Event& current) {
+    if (current.timed != next.timed) return current.timed != 0;
+    if (current.timed) return isTimeBefore(next.startHour, next.startMinute, current.startHour,
+                                           current.startMinute);
+    if (next.alarmHour != current.alarmHour || next.alarmMinute != current.alarmMinute)
+        return isTimeBefore(next.alarmHour, next.alarmMinute, current.alarmHour,
+                            current.alarmMinute);
+    return compareIgnoringCase(next.name, current.name, sizeof next.name) < 0;
+}
+
+// A stable sort of indices gives exactly the order of the bubble sort: both
+// only ever move a record past one that must come after it, so records that
+// compare equal keep their order. The records move once, at the end.
+void sortEventTable(EventTable& table) {
+    const size_t n = table.events.size();
+    if (n < 2) return;
+    std::vector<uint32_t> order(n);
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        return sortsBefore(table.events[b].ev, table.events[a].ev);
+    });
+    std::vector<StoredEvent> sorted;
+    sorted.reserve(n);
+    int32_t selected = -1;
+    for (size_t i = 0; i < n; ++i) {
+        if (int32_t(order[i]) == table.selected) selected = int32_t(i);
+        sorted.push_back(std::move(table.events[order[i]]));
+    }
+    table.events.swap(sorted);
+    if (table.selected >= 0) table.selected = selected;
+}
+
+void touchModified(Event& e) { e.modified = stampOf(utcNow()); }
+
+void markChanged(Event& e) {
+    e.handheldSyncFlags = 1;
+    e.outlookSyncFlags = 1;
+}
+
+void resetUniqueIds(EventTable& table) {
+    for (int32_t i = 0; i < table.count(); ++i) table.events[size_t(i)].ev.uniqueId = i + 1;
+    table.lastUniqueId = table.count();
+}
+
+void stampAll(EventTable& table) {
+    UtcStamp stamp = stampOf(utcNow());
+    for (auto& s : table.events) {
+        s.ev.modified = stamp;
+        s.ev.created = stamp;
+        normaliseExceptions(s);
+    }
+}
+
+void defaultCategories(EventTable& table) {
+    table.categories.clear();
+    for (const char* name : {"Business", "Personal"}) {
+        Category c{};
+        setField(c.name, name);
+        c.border = 0;
+        c.filterSelected = 1;
+        table.categories.push_back(c);
+    }
+    std::memset(table.categoryReserved, 0, sizeof table.categoryReserved);
+}
+
+int32_t firstKnownCategory(const EventTable& table, const std::string& categoriesText) {
+    for (const std::string& name : parseCategoryList(categoriesText)) {
+        if (name.empty()) continue;
+        for (size_t i = 0; i < table.categories.size(); ++i)
+            if (sameCategoryName(name, fieldText(table.categories[i].name)))
+                return int32_t(i);
+    }
+    return -1;
+}
+
+bool removeDuplicateCategories(Event& e) {
+    std::vector<std::string> names = parseCategoryList(fieldText(e.categories));
+    std::vector<std::string> kept;
+    bool removed = false;
+    for (const std::string& name : names) {
+        bool duplicate = false;
+        for (const std::string& k : kept)
+            if (sameCategoryName(k, name)) duplicate = true;
+        if (duplicate) removed = true;
+        else kept.push_back(name);
+    }
+    if (!removed) return false;
+    std::string joined;
+    for (const std::string& name : kept) {
+        std::string next = joined.empty() ? name : joined + ", " + name;
+        if (next.size() > 255) continue;
+        joined = next;
+    }
+    setField(e.categories, joined);
+    return true;
+}
+
+}  // namespace tavrin

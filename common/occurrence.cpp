@@ -1,0 +1,10 @@
+#include "occurrence.h"
+
+namespace tavrin {
+
+bool normaliseExceptions(StoredEvent& e) {
+    (void)e;
+    return false;
+}
+
+}  // namespace tavrin

@@ -1,0 +1,137 @@
+// The standard seams on Windows: the system clock and time-zone rules, files
+// through the Win32 file API (the replace of an atomic write is MoveFileEx).
+#include <windows.h>
+
+#include "env.h"
+
+namespace tavrin {
+
+namespace {
+
+DateTime fromSystemTime(const SYSTEMTIME& s) {
+    return DateTime{{s.wMonth, s.wDay, s.wYear}, s.wHour, s.wMinute, s.wSecond};
+}
+
+SYSTEMTIME toSystemTime(const DateTime& d) {
+    SYSTEMTIME s{};
+    s.wYear = WORD(d.date.year);
+    s.wMonth = WORD(d.date.month);
+    s.wDay = WORD(d.date.day);
+    s.wHour = WORD(d.hour);
+    s.wMinute = WORD(d.minute);
+    s.wSecond = WORD(d.second);
+    return s;
+}
+
+class WinClock : public Clock {
+public:
+    DateTime localNow() const override {
+        SYSTEMTIME s;
+        GetLocalTime(&s);
+        return fromSystemTime(s);
+    }
+    DateTime utcNow() const override {
+        SYSTEMTIME s;
+        GetSystemTime(&s);
+        return fromSystemTime(s);
+    }
+};
+
+class WinTimeZone : public TimeZone {
+public:
+    DateTime localToUtc(const DateTime& local) const override {
+        SYSTEMTIME in = toSystemTime(local), out{};
+        if (!TzSpecificLocalTimeToSystemTime(nullptr, &in, &out)) return local;
+        return fromSystemTime(out);
+    }
+    DateTime utcToLocal(const DateTime& utc) const override {
+        SYSTEMTIME in = toSystemTime(utc), out{};
+        if (!SystemTimeToTzSpecificLocalTime(nullptr, &in, &out)) return utc;
+        return fromSystemTime(out);
+    }
+};
+
+class WinFileSystem : public FileSystem {
+public:
+    ReadResult readAll(const std::string& path, std::vector<uint8_t>& out) override {
+        out.clear();
+        HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            DWORD e = GetLastError();
+            return (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND) ? ReadResult::NotFound
+                                                                            : ReadResult::Error;
+        }
+        ReadResult result = ReadResult::Ok;
+        LARGE_INTEGER size;
+        if (GetFileSizeEx(h, &size) && size.QuadPart < 0x7FFFFFFF) out.reserve(size_t(size.QuadPart));
+        uint8_t buffer[1 << 16];
+        for (;;) {
+            DWORD n = 0;
+            if (!ReadFile(h, buffer, sizeof buffer, &n, nullptr)) {
+                result = ReadResult::Error;
+                break;
+            }
+            if (n == 0) break;
+            out.insert(out.end(), buffer, buffer + n);
+        }
+        CloseHandle(h);
+        return result;
+    }
+
+    bool writeAtomic(const std::string& path, const uint8_t* data, size_t size) override {
+        std::string temp = path + ".tmp-save";
+        HANDLE h = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return false;
+        bool ok = true;
+        size_t done = 0;
+        while (ok && done < size) {
+            DWORD chunk = DWORD(size - done > (1u << 20) ? (1u << 20) : size - done);
+            DWORD n = 0;
+            ok = WriteFile(h, data + done, chunk, &n, nullptr) && n == chunk;
+            done += n;
+        }
+        ok = ok && FlushFileBuffers(h);
+        ok = CloseHandle(h) && ok;
+        if (ok)
+            ok = MoveFileExA(temp.c_str(), path.c_str(),
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        if (!ok) DeleteFileA(temp.c_str());
+        return ok;
+    }
+
+    bool exists(const std::string& path) override {
+        return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
+
+    bool isReadOnly(const std::string& path) override {
+        DWORD a = GetFileAttributesA(path.c_str());
+        return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY);
+    }
+
+    bool copyFile(const std::string& src, const std::string& dst, bool failIfExists) override {
+        return CopyFileA(src.c_str(), dst.c_str(), failIfExists ? TRUE : FALSE) != 0;
+    }
+
+    bool remove(const std::string& path) override { return DeleteFileA(path.c_str()) != 0; }
+};
+
+}  // namespace
+
+Clock& systemClock() {
+    static WinClock c;
+    return c;
+}
+
+TimeZone& systemTimeZone() {
+    static WinTimeZone z;
+    return z;
+}
+
+FileSystem& realFileSystem() {
+    static WinFileSystem f;
+    return f;
+}
+
+}  // namespace tavrin

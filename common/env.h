@@ -68,7 +68,10 @@ public:
     virtual ~FileSystem() = default;
     enum class ReadResult { Ok, NotFound, Error };
     virtual ReadResult readAll(const std::string& path, std::vector<uint8_t>& out) = 0;
-    virtual bool writeAtomic(const std::string& path, const uint8_t* data, size_t size) = 0;
+    // openFailed (when given) tells a target that could not be created apart
+    // from a write that failed on the way.
+    virtual bool writeAtomic(const std::string& path, const uint8_t* data, size_t size,
+                             bool* openFailed = nullptr) = 0;
     virtual bool exists(const std::string& path) = 0;
     virtual bool isReadOnly(const std::string& path) = 0;
     // Copies src to dst; with failIfExists an existing dst is kept and false returned.
@@ -95,6 +98,9 @@ struct Env {
     // Removes the Google delete log and the Google ID map of the calendar
     // (their unique IDs lose meaning when the IDs are renumbered).
     std::function<void()> discardGoogleIdentities;
+    // Moves the calendar of an older installation into place; true when a
+    // data file now exists at path.
+    std::function<bool(const std::string& path)> migrateOldData;
     // Called after a successful load or save so that the wallpaper can redraw.
     std::function<void()> calendarWritten;
 };

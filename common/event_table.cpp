@@ -179,7 +179,7 @@ void sortEventTable(EventTable& table) {
     std::vector<uint32_t> order(n);
     std::iota(order.begin(), order.end(), 0u);
     std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        return sortsBefore(table.events[b].ev, table.events[a].ev);
+        return sortsBefore(table.events[a].ev, table.events[b].ev);
     });
     std::vector<StoredEvent> sorted;
     sorted.reserve(n);

@@ -85,10 +85,15 @@ public:
         return result;
     }
 
-    bool writeAtomic(const std::string& path, const uint8_t* data, size_t size) override {
+    bool writeAtomic(const std::string& path, const uint8_t* data, size_t size,
+                     bool* openFailed) override {
+        if (openFailed) *openFailed = false;
         std::string temp = path + ".tmp-save";
         int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0) return false;
+        if (fd < 0) {
+            if (openFailed) *openFailed = true;
+            return false;
+        }
         size_t done = 0;
         while (done < size) {
             ssize_t n = ::write(fd, data + done, size - done);
@@ -126,7 +131,7 @@ public:
         if (failIfExists && exists(dst)) return false;
         std::vector<uint8_t> bytes;
         if (readAll(src, bytes) != ReadResult::Ok) return false;
-        return writeAtomic(dst, bytes.data(), bytes.size());
+        return writeAtomic(dst, bytes.data(), bytes.size(), nullptr);
     }
 
     bool remove(const std::string& path) override { return ::unlink(path.c_str()) == 0; }

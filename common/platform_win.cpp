@@ -79,11 +79,16 @@ public:
         return result;
     }
 
-    bool writeAtomic(const std::string& path, const uint8_t* data, size_t size) override {
+    bool writeAtomic(const std::string& path, const uint8_t* data, size_t size,
+                     bool* openFailed) override {
+        if (openFailed) *openFailed = false;
         std::string temp = path + ".tmp-save";
         HANDLE h = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h == INVALID_HANDLE_VALUE) return false;
+        if (h == INVALID_HANDLE_VALUE) {
+            if (openFailed) *openFailed = true;
+            return false;
+        }
         bool ok = true;
         size_t done = 0;
         while (ok && done < size) {

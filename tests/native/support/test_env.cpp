@@ -58,9 +58,11 @@ FileSystem::ReadResult FaultyFileSystem::readAll(const std::string& path, std::v
     if (fails()) return ReadResult::Error;
     return realFileSystem().readAll(path, out);
 }
-bool FaultyFileSystem::writeAtomic(const std::string& path, const uint8_t* data, size_t size) {
+bool FaultyFileSystem::writeAtomic(const std::string& path, const uint8_t* data, size_t size,
+                                   bool* openFailed) {
+    if (openFailed) *openFailed = false;
     if (fails()) return false;
-    return realFileSystem().writeAtomic(path, data, size);
+    return realFileSystem().writeAtomic(path, data, size, openFailed);
 }
 bool FaultyFileSystem::exists(const std::string& path) { return realFileSystem().exists(path); }
 bool FaultyFileSystem::isReadOnly(const std::string& path) {

@@ -53,7 +53,8 @@ public:
     int failAtCall = 0;
     int calls = 0;
     ReadResult readAll(const std::string& path, std::vector<uint8_t>& out) override;
-    bool writeAtomic(const std::string& path, const uint8_t* data, size_t size) override;
+    bool writeAtomic(const std::string& path, const uint8_t* data, size_t size,
+                     bool* openFailed = nullptr) override;
     bool exists(const std::string& path) override;
     bool isReadOnly(const std::string& path) override;
     bool copyFile(const std::string& src, const std::string& dst, bool failIfExists) override;

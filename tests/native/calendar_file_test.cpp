@@ -246,7 +246,7 @@ TEST_F(CalendarFileTest, CommentWithoutTerminatorLosesItsLastByte) {
     test::writeFileBytes(path, image);
     EventTable table;
     ASSERT_TRUE(loadCalendar(table, path, false));
-    EXPECT_EQ(table.events[0].comment, "bring the car");
+    EXPECT_EQ(table.events[0].comment, "bring the card");   // the X was the terminator
 }
 
 TEST_F(CalendarFileTest, DuplicateUniqueIdsAreRepaired) {

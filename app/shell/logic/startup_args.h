@@ -1,0 +1,23 @@
+// The first pass over the command line, before the main window exists.
+#pragma once
+
+#include <string>
+
+namespace tavrin {
+
+struct StartupArgs {
+    bool quitAfterStartup = false;    // "/quit" anywhere (case-sensitive)
+    bool calendarPathGiven = false;
+    std::string calendarPath;         // cut right after "mydata.bdy", letter case as typed
+};
+
+// The argument text of a command line: what follows the first blank after
+// ".exe" when the line names the program, else the whole line.
+std::string commandLineArgument(const std::string& commandLine);
+
+// outlookSyncActive: conduit/outinst and conduit/outen are both 1. A calendar
+// path is refused (with its message) with Outlook syncing on or in portable mode.
+StartupArgs parseStartupCommandLine(const std::string& commandLine, bool outlookSyncActive,
+                                    bool portableMode);
+
+}  // namespace tavrin

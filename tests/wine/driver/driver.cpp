@@ -1,0 +1,167 @@
+#include "driver/driver.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace tavrin::driver {
+
+std::string windowsPath(const std::string& unixPath) {
+    if (unixPath.size() > 1 && unixPath[1] == ':') return unixPath;
+    std::string out = "Z:" + unixPath;
+    for (char& c : out)
+        if (c == '/') c = '\\';
+    return out;
+}
+
+std::string tavrinExe() {
+    const char* exe = std::getenv("TAVRIN_EXE");
+    return exe ? windowsPath(exe) : std::string("Tavrin.exe");
+}
+
+ScratchFolder::ScratchFolder(const std::string& name) {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    path_ = std::string(temp) + "tavrin-" + name + "-" + std::to_string(GetCurrentProcessId());
+    CreateDirectoryA(path_.c_str(), nullptr);
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::string pattern = path_ + "\\*";
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA(pattern.c_str(), &fd);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            std::string f = path_ + "\\" + fd.cFileName;
+            if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+                SetFileAttributesA(f.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileA(f.c_str());
+            }
+        } while (FindNextFileA(h, &fd));
+        FindClose(h);
+    }
+    RemoveDirectoryA(path_.c_str());
+}
+
+Process::Process(const std::string& exe, const std::string& arguments) {
+    std::string line = "\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments);
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    std::vector<char> buffer(line.begin(), line.end());
+    buffer.push_back(0);
+    if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                        &info_))
+        info_ = PROCESS_INFORMATION{};
+}
+
+Process::~Process() {
+    if (!info_.hProcess) return;
+    if (running()) kill();
+    CloseHandle(info_.hThread);
+    CloseHandle(info_.hProcess);
+}
+
+int Process::wait(DWORD milliseconds) {
+    if (!info_.hProcess) return -1;
+    if (WaitForSingleObject(info_.hProcess, milliseconds) != WAIT_OBJECT_0) return -1;
+    DWORD code = 0;
+    GetExitCodeProcess(info_.hProcess, &code);
+    return int(code);
+}
+
+bool Process::running() {
+    return info_.hProcess && WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+void Process::kill() {
+    TerminateProcess(info_.hProcess, 99);
+    WaitForSingleObject(info_.hProcess, 5000);
+}
+
+namespace {
+
+struct Search {
+    DWORD pid;
+    const char* className;
+    bool visible;
+    HWND found;
+};
+
+BOOL CALLBACK findTopLevel(HWND hwnd, LPARAM param) {
+    Search* s = reinterpret_cast<Search*>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    if (pid != s->pid) return TRUE;
+    char cls[64] = {};
+    GetClassNameA(hwnd, cls, sizeof cls);
+    if (lstrcmpiA(cls, s->className) != 0) return TRUE;
+    if (s->visible && !IsWindowVisible(hwnd)) return TRUE;
+    s->found = hwnd;
+    return FALSE;
+}
+
+std::string windowText(HWND hwnd) {
+    char text[4096] = {};
+    GetWindowTextA(hwnd, text, sizeof text);
+    return text;
+}
+
+}  // namespace
+
+HWND waitForWindow(const Process& p, const char* className, DWORD milliseconds,
+                   bool mustBeVisible) {
+    DWORD start = GetTickCount();
+    do {
+        Search s{p.id(), className, mustBeVisible, nullptr};
+        EnumWindows(findTopLevel, reinterpret_cast<LPARAM>(&s));
+        if (s.found) return s.found;
+        Sleep(50);
+    } while (GetTickCount() - start < milliseconds);
+    return nullptr;
+}
+
+MessageBoxInfo waitForMessageBox(const Process& p, DWORD milliseconds) {
+    MessageBoxInfo info;
+    DWORD start = GetTickCount();
+    do {
+        Search s{p.id(), "#32770", true, nullptr};
+        EnumWindows(findTopLevel, reinterpret_cast<LPARAM>(&s));
+        if (s.found) {
+            HWND text = GetDlgItem(s.found, 0xFFFF);
+            if (text) {
+                info.window = s.found;
+                info.caption = windowText(s.found);
+                info.text = windowText(text);
+                return info;
+            }
+        }
+        Sleep(50);
+    } while (GetTickCount() - start < milliseconds);
+    return info;
+}
+
+bool answer(const MessageBoxInfo& box, int buttonId) {
+    HWND button = GetDlgItem(box.window, buttonId);
+    if (!button) return false;
+    PostMessageA(box.window, WM_COMMAND, MAKEWPARAM(buttonId, BN_CLICKED), LPARAM(button));
+    return true;
+}
+
+std::vector<uint8_t> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+}
+
+bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(out);
+}
+
+bool fileExists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+}  // namespace tavrin::driver

@@ -1,0 +1,60 @@
+// The test driver: starts the real Tavrin.exe, finds its windows, sends them
+// messages and commands, reads and answers its message boxes.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace tavrin::driver {
+
+// The Windows path of a file given by its Linux path (Wine maps / to Z:).
+std::string windowsPath(const std::string& unixPath);
+// Tavrin.exe of the build (from the TAVRIN_EXE variable).
+std::string tavrinExe();
+// A fresh folder under the Windows temporary folder, removed by the destructor.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const std::string& name);
+    ~ScratchFolder();
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "\\" + name; }
+private:
+    std::string path_;
+};
+
+class Process {
+public:
+    // Starts "<exe>" <arguments>.
+    Process(const std::string& exe, const std::string& arguments);
+    ~Process();
+    bool started() const { return info_.hProcess != nullptr; }
+    // Waits for the end; returns the exit code, or -1 on timeout.
+    int wait(DWORD milliseconds);
+    bool running();
+    DWORD id() const { return info_.dwProcessId; }
+    void kill();
+private:
+    PROCESS_INFORMATION info_{};
+};
+
+// A top-level window of the class owned by the process, waited for.
+HWND waitForWindow(const Process& p, const char* className, DWORD milliseconds,
+                   bool mustBeVisible = false);
+
+struct MessageBoxInfo {
+    HWND window = nullptr;
+    std::string caption;
+    std::string text;
+};
+// The first message box (dialog class #32770 with a static text) of the process.
+MessageBoxInfo waitForMessageBox(const Process& p, DWORD milliseconds);
+// Presses the button with the id (IDYES, IDNO, IDOK, IDCANCEL) of the box.
+bool answer(const MessageBoxInfo& box, int buttonId);
+
+std::vector<uint8_t> readFile(const std::string& path);
+bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
+bool fileExists(const std::string& path);
+
+}  // namespace tavrin::driver

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (ASan + UBSan) and runs each for the
+# given number of seconds (default 60) on its seed corpus under fuzz/corpus/.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+seconds=${1:-60}
+
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTAVRIN_FUZZ=ON -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined" \
+  >/dev/null
+ninja -C build/fuzz -j "$(nproc)" $(cd fuzz && ls *_fuzz.cpp 2>/dev/null | sed 's/\.cpp$//') >/dev/null
+
+for src in fuzz/*_fuzz.cpp; do
+  [ -e "$src" ] || continue
+  name=$(basename "$src" .cpp)
+  corpus="fuzz/corpus/${name%_fuzz}"
+  work=$(mktemp -d)
+  [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
+  if ! (cd build/fuzz && UBSAN_OPTIONS=halt_on_error=1 ./fuzz/"$name" -max_total_time="$seconds" \
+        -rss_limit_mb=2048 -timeout=10 -print_final_stats=0 "$work" >"$work.log" 2>&1); then
+    tail -n 40 "$work.log"
+    echo "fuzz FAILED $name"
+    exit 1
+  fi
+  echo "fuzz ok $name"
+  rm -rf "$work" "$work.log"
+done

@@ -170,25 +170,66 @@ bool sortsBefore(const Event& next, const Event& current) {
     return compareIgnoringCase(next.name, current.name, sizeof next.name) < 0;
 }
 
-// A stable sort of indices gives exactly the order of the bubble sort: both
-// only ever move a record past one that must come after it, so records that
-// compare equal keep their order. The records move once, at the end.
+// A stable sort gives exactly the order of the bubble sort: both only ever
+// move a record past one that must come after it, so records that compare
+// equal keep their order. The sort runs over small keys (timed flag, the
+// minute that orders, the name folded to lower case) so that it never walks
+// the 2 KB records; the records move once, at the end.
 void sortEventTable(EventTable& table) {
     const size_t n = table.events.size();
     if (n < 2) return;
-    std::vector<uint32_t> order(n);
-    std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        return sortsBefore(table.events[a].ev, table.events[b].ev);
-    });
-    std::vector<StoredEvent> sorted;
-    sorted.reserve(n);
-    int32_t selected = -1;
+    struct Key {
+        int32_t timed;
+        int32_t hour;
+        int32_t minute;
+        uint32_t index;
+        std::string name;   // compared only between all-day events
+    };
+    std::vector<Key> keys(n);
     for (size_t i = 0; i < n; ++i) {
-        if (int32_t(order[i]) == table.selected) selected = int32_t(i);
-        sorted.push_back(std::move(table.events[order[i]]));
+        const Event& e = table.events[i].ev;
+        Key& k = keys[i];
+        k.timed = e.timed ? 1 : 0;
+        k.index = uint32_t(i);
+        if (k.timed) {
+            k.hour = e.startHour;
+            k.minute = e.startMinute;
+        } else {
+            k.hour = e.alarmHour;
+            k.minute = e.alarmMinute;
+            k.name = fieldText(e.name);
+            for (char& c : k.name) c = char(std::tolower(static_cast<unsigned char>(c)));
+        }
     }
-    table.events.swap(sorted);
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.timed != b.timed) return a.timed < b.timed;
+        if (a.hour != b.hour) return a.hour < b.hour;
+        if (a.minute != b.minute) return a.minute < b.minute;
+        if (a.timed) return false;
+        return std::strcmp(a.name.c_str(), b.name.c_str()) < 0;
+    });
+    // Apply the permutation in place, one cycle at a time: position i
+    // receives the record that stood at keys[i].index.
+    int32_t selected = -1;
+    std::vector<bool> placed(n, false);
+    for (size_t start = 0; start < n; ++start) {
+        if (placed[start]) continue;
+        if (keys[start].index == start) {
+            placed[start] = true;
+            continue;
+        }
+        StoredEvent carried = std::move(table.events[start]);
+        size_t at = start;
+        while (keys[at].index != start) {
+            table.events[at] = std::move(table.events[keys[at].index]);
+            placed[at] = true;
+            at = keys[at].index;
+        }
+        table.events[at] = std::move(carried);
+        placed[at] = true;
+    }
+    for (size_t i = 0; i < n; ++i)
+        if (int32_t(keys[i].index) == table.selected) selected = int32_t(i);
     if (table.selected >= 0) table.selected = selected;
 }
 

@@ -2,6 +2,8 @@
 // and the end of the program on "/quit" and on closing its window.
 #include <gtest/gtest.h>
 
+#include <shlobj.h>
+
 #include "common/calendar_file.h"
 #include "common/holidays.h"
 #include "driver/driver.h"
@@ -83,4 +85,17 @@ TEST(Startup, LoadsAGoodCalendarAndShowsItsWindow) {
     PostMessageA(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(p.wait(kWait), 0);
     EXPECT_EQ(readFile(cal), image);   // loading a current file writes nothing
+}
+
+TEST(Startup, DefaultCalendarLivesInTheApplicationDataFolder) {
+    char appData[MAX_PATH] = {};
+    ASSERT_TRUE(SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, 0, appData)));
+    std::string folder = std::string(appData) + "\\Tavrin";
+    std::string cal = folder + "\\mydata.bdy";
+    DeleteFileA(cal.c_str());
+    Process p(tavrinExe(), "/quit");
+    EXPECT_EQ(p.wait(kWait), 0);
+    EXPECT_TRUE(fileExists(cal));
+    EXPECT_TRUE(fileExists(folder + "\\DelLogs"));
+    EXPECT_EQ(readCalendar(cal).count(), kHolidayCount);
 }

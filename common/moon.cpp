@@ -70,8 +70,6 @@ double moonPhaseJde(double k) {
 }
 
 DateTime julianDayToUtc(double jd) {
-    // Round to the minute first so that 23:59:40 becomes the next day's 00:00.
-    jd = std::floor(jd * 1440.0 + 0.5) / 1440.0;
     double shifted = jd + 0.5;
     long long Z = static_cast<long long>(std::floor(shifted));
     double frac = shifted - static_cast<double>(Z);
@@ -87,8 +85,10 @@ DateTime julianDayToUtc(double jd) {
     int day = int(B - D - static_cast<long long>(std::floor(30.6001 * Ee)));
     int month = int(Ee < 14 ? Ee - 1 : Ee - 13);
     int year = int(month > 2 ? C - 4716 : C - 4715);
-    int minutes = int(std::floor(frac * 1440.0 + 0.5));
-    if (minutes >= 1440) minutes = 1439;   // cannot happen after the rounding above
+    // Seconds are dropped: the phase is shown in the minute it falls in.
+    // (A hair added so that binary fractions like .9 of a day keep their minute.)
+    int minutes = int(std::floor(frac * 1440.0 + 1e-4));
+    if (minutes > 1439) minutes = 1439;
     DateTime t;
     t.date = Date{month, day, year};
     t.hour = minutes / 60;

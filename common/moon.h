@@ -23,7 +23,7 @@ MoonPhases moonPhases(const Date& from, const Date& to);
 // moon (k = 0 is the new moon of January 6, 2000).
 double moonPhaseJde(double k);
 
-// A Julian day as a UTC date and time rounded to the minute (Gregorian from
+// A Julian day as a UTC date and time, cut to the minute (Gregorian from
 // Julian day 2299161 on, Julian calendar before).
 DateTime julianDayToUtc(double jd);
 

@@ -361,7 +361,7 @@ TEST_P(OldVersionTest, ConvertsAndSavesAsVersion9) {
     xmas.ev.uniqueId = 8;
     bday.ev.uniqueId = 9;
     if (version >= 4) {
-        meet.exceptions = {{3, 28, 2024}};
+        meet.exceptions = {{3, 25, 2024}};   // a Monday: an occurrence of the rule
         meet.syncCounts();
     }
     Category golf{};

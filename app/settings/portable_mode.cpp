@@ -1,5 +1,7 @@
 #include "portable_mode.h"
 
+#include <new>
+
 #include "common/env.h"
 #include "ini_file.h"
 #include "pref_table.h"
@@ -65,7 +67,39 @@ void configurePrefStore(PrefStore& store, std::unique_ptr<PrefBackend> registry,
     store.setPortableMode(portable);
 }
 
+namespace {
+
+bool enablePortable(PrefStore& store, AppSettings& settings, const PortableSwitchContext& ctx);
+bool exitPortable(PrefStore& store, AppSettings& settings, const PortableSwitchContext& ctx);
+
+}  // namespace
+
+// Memory exhaustion during a switch is told to the user and ends the switch
+// as a failure; the store stays with the back end it started from.
 bool EnablePortableMode(PrefStore& store, AppSettings& settings, const PortableSwitchContext& ctx) {
+    try {
+        return enablePortable(store, settings, ctx);
+    } catch (const std::bad_alloc&) {
+        fileSystem().remove(portableIniPath(ctx.programFolder));
+        store.setPortableMode(false);
+        showMessage("Insufficient memory error.", PromptButtons::Ok, PromptIcon::Warning);
+        return false;
+    }
+}
+
+bool ExitPortableMode(PrefStore& store, AppSettings& settings, const PortableSwitchContext& ctx) {
+    try {
+        return exitPortable(store, settings, ctx);
+    } catch (const std::bad_alloc&) {
+        store.setPortableMode(true);
+        showMessage("Insufficient memory error.", PromptButtons::Ok, PromptIcon::Warning);
+        return false;
+    }
+}
+
+namespace {
+
+bool enablePortable(PrefStore& store, AppSettings& settings, const PortableSwitchContext& ctx) {
     std::string iniPath = portableIniPath(ctx.programFolder);
     auto fail = [&] {
         fileSystem().remove(iniPath);
@@ -100,7 +134,7 @@ bool EnablePortableMode(PrefStore& store, AppSettings& settings, const PortableS
     return true;
 }
 
-bool ExitPortableMode(PrefStore& store, AppSettings& settings, const PortableSwitchContext& ctx) {
+bool exitPortable(PrefStore& store, AppSettings& settings, const PortableSwitchContext& ctx) {
     std::string iniPath = portableIniPath(ctx.programFolder);
     PrefBackend* ini = store.ini();
     store.setPortableMode(false);
@@ -132,5 +166,7 @@ bool ExitPortableMode(PrefStore& store, AppSettings& settings, const PortableSwi
     if (ctx.moveCalendarTo) ctx.moveCalendarTo(calendarPath);
     return true;
 }
+
+}  // namespace
 
 }  // namespace tavrin

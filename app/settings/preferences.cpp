@@ -364,7 +364,12 @@ LoadReport LoadAllPreferences(PrefStore& store, AppSettings& settings,
     PrefStore::Batch batch(store);
     for (const PrefKey& k : prefKeys()) {
         if (k.has(kPrefDirect) || k.has(kPrefWriteOnly)) continue;
-        loadKey(store, k, settings, ctx);
+        // Without memory for one value it keeps its default; loading goes on.
+        try {
+            loadKey(store, k, settings, ctx);
+        } catch (const std::bad_alloc&) {
+            showMessage("Insufficient memory error.", PromptButtons::Ok, PromptIcon::Warning);
+        }
     }
     applyLoadRules(store, settings, report);
     return report;
@@ -379,7 +384,12 @@ bool SaveAllPreferences(PrefStore& store, AppSettings& settings, const Preferenc
             listCaptured = true;
             if (ctx.captureListColumns) ctx.captureListColumns(settings);
         }
-        saveKey(store, k, settings, ctx);
+        try {
+            saveKey(store, k, settings, ctx);
+        } catch (const std::bad_alloc&) {
+            showMessage("Insufficient memory error.", PromptButtons::Ok, PromptIcon::Warning);
+            return false;
+        }
     }
     return batch.end();
 }

@@ -185,4 +185,7 @@ struct AppSettings {
     bool outlookSyncActive = false;
 };
 
+// The application's preferences (user-interface thread only).
+AppSettings& appSettings();
+
 }  // namespace tavrin

@@ -337,6 +337,11 @@ AppSettings::AppSettings() {
     defaultListOrder(list.order);
 }
 
+AppSettings& appSettings() {
+    static AppSettings settings;
+    return settings;
+}
+
 void defaultListOrder(int32_t order[kListColumns]) {
     order[0] = 0;
     order[1] = 1;

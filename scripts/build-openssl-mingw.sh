@@ -31,6 +31,15 @@ if complete "$prefix"; then
     exit 0
 fi
 
+# One build at a time per prefix; a second caller waits and then finds the cache.
+mkdir -p "$(dirname "$prefix")"
+exec 9>"$prefix.lock"
+flock 9
+if complete "$prefix"; then
+    echo "$prefix"
+    exit 0
+fi
+
 for tool in apt-get dpkg-source make perl "${cross}gcc" "${cross}ar" "${cross}ranlib"; do
     command -v "$tool" >/dev/null 2>&1 || die "missing tool: $tool (run scripts/setup.sh)"
 done
@@ -122,11 +131,10 @@ printf 'openssl %s\ntarget mingw i686\n' "$version" >"$staging/$stamp_name"
 # --- move the finished build into the cache -----------------------------------
 if [ -e "$prefix" ]; then
     # Only ever replace an earlier incomplete build of this script.
-    leftovers=$(ls -A "$prefix" | grep -v -x -E 'lib|include|LICENSE\.txt' || true)
+    leftovers=$(ls -A "$prefix" | grep -v -x -E "lib|include|LICENSE\.txt|$stamp_name" || true)
     [ -z "$leftovers" ] || die "$prefix exists and holds other files; remove it or set TAVRIN_OPENSSL_MINGW"
     rm -rf "$prefix"
 fi
-mkdir -p "$(dirname "$prefix")"
 cp -a "$staging" "$prefix.partial.$$"
 mv "$prefix.partial.$$" "$prefix"
 complete "$prefix" || die "installation in $prefix is incomplete"

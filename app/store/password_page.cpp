@@ -56,7 +56,7 @@ PasswordApplyOutcome applyPasswordPage(EventTable& table, const PasswordPageData
 
     table.header.encrypted = newFlag;
     table.password = newPassword;
-    if (newFlag) out.outlook = switchOutlookSyncOff(table, dataFolder);
+    out.outlook = switchOutlookSyncOff(table, dataFolder);
     out.result = PasswordApplyResult::Changed;
     return out;
 }

@@ -39,16 +39,16 @@ enum class PasswordApplyResult {
 
 struct PasswordApplyOutcome {
     PasswordApplyResult result = PasswordApplyResult::Unchanged;
-    // When the calendar is encrypted after Apply: what switching Outlook sync
-    // off did (the caller sets conduit/outen to 0 and reports files that stay).
+    // After Changed: what switching Outlook sync off did (the caller sets
+    // conduit/outen to 0 and reports snapshot files that stay behind).
     OutlookSwitchOff outlook;
 };
 
 // Apply: validates the entries ("Entered passwords were not the same", "The
 // password must be at least 8 characters long"), warns before switching
 // protection on (OK/Cancel), then stores the flag and the password in the
-// table and, for an encrypted calendar, switches Outlook sync off. The caller
-// saves the calendar after Changed, which writes it in its new form.
+// table and switches Outlook sync off. The caller saves the calendar after
+// Changed, which writes it in its new form.
 PasswordApplyOutcome applyPasswordPage(EventTable& table, const PasswordPageData& page,
                                        const std::string& dataFolder);
 

@@ -180,12 +180,30 @@ TEST_F(OutlookOffTest, ASnapshotThatCannotBeDeletedIsReported) {
 
 TEST_F(OutlookOffTest, EncryptingOnThePageSwitchesOutlookOff) {
     outlookActive(1, 1);
+    // A refused entry or an abandoned warning leaves the pairing alone.
+    EXPECT_EQ(apply(true, "abcdefgh", "abcdefgx").result, PasswordApplyResult::Invalid);
+    t.prompt.answers = {PromptAnswer::Cancel};
+    EXPECT_EQ(apply(true, "abcdefgh", "abcdefgh").result, PasswordApplyResult::Abandoned);
+    EXPECT_EQ(table.count(), 4);
+    EXPECT_EQ(table.events[0].ev.outlookRecordId, 100);
+
     PasswordApplyOutcome r = apply(true, "abcdefgh", "abcdefgh");
     EXPECT_EQ(r.result, PasswordApplyResult::Changed);
     EXPECT_TRUE(r.outlook.wasActive);
     EXPECT_TRUE(r.outlook.tableChanged);
     EXPECT_EQ(table.count(), 3);
     EXPECT_FALSE(t.fs.exists(dir.file("lastout.snc")));
+}
+
+TEST_F(OutlookOffTest, EveryChangeOfTheProtectionSwitchesOutlookOff) {
+    // Outlook sync switched on again while the calendar was encrypted: the
+    // conduit could not read the file, so removing the protection unpairs too.
+    encrypted("abcdefgh");
+    outlookActive(1, 1);
+    PasswordApplyOutcome r = apply(false, "", "");
+    EXPECT_EQ(r.result, PasswordApplyResult::Changed);
+    EXPECT_TRUE(r.outlook.wasActive);
+    EXPECT_EQ(table.count(), 3);
 }
 
 TEST(PathInFolder, UsesTheFoldersSeparator) {

@@ -29,6 +29,14 @@ struct KeyMaterial {
     const uint8_t* verifier() const { return bytes + 2 * keyLength; }
 };
 
+// The library never reads a configuration file: on Windows its built-in
+// configuration path lies in a folder any user may create, and nothing here
+// needs one. The first call decides, so every entry point asks this first.
+bool initCrypto() {
+    static const bool ok = OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr) == 1;
+    return ok;
+}
+
 bool deriveKeys(const std::string& password, const uint8_t* salt, const CryptParams& p,
                 KeyMaterial& k) {
     k.keyLength = p.keyLength;
@@ -156,6 +164,7 @@ int encryptBytes(const uint8_t* plain, size_t size, const std::string& password,
     wipeBytes(out);
     CryptParams p = cryptParamsFor(password.size());
     if (!p.mode) return kCryptShortPassword;
+    if (!initCrypto()) return kCryptLibraryFailed;
     try {
         out.resize(p.saltLength + kVerifierLength + size + kAuthCodeLength);
     } catch (const std::bad_alloc&) {
@@ -186,6 +195,7 @@ int decryptBytes(const uint8_t* data, size_t size, const std::string& password,
     if (!p.mode) return kCryptShortPassword;
     // Too short to hold salt and verifier: nothing to check the password against.
     if (size < p.saltLength + kVerifierLength) return kCryptAuthFailed;
+    if (!initCrypto()) return kCryptLibraryFailed;
 
     KeyMaterial k;
     if (!deriveKeys(password, data, p, k)) return kCryptLibraryFailed;

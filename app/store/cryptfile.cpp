@@ -178,7 +178,8 @@ int encryptBytes(const uint8_t* plain, size_t size, const std::string& password,
     KeyMaterial k;
     CtrCipher ctr;
     bool ok = RAND_bytes(salt, int(p.saltLength)) == 1 && deriveKeys(password, salt, p, k) &&
-              ctr.init(k.aesKey(), k.keyLength) && (size == 0 || ctr.apply(plain, cipherText, size)) &&
+              ctr.init(k.aesKey(), k.keyLength) &&
+              (size == 0 || ctr.apply(plain, cipherText, size)) &&
               authCode(k, cipherText, size, code);
     if (!ok) {
         wipeBytes(out);

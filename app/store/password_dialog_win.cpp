@@ -69,8 +69,9 @@ int passwordDialogTemplate(int dialogSize) {
 int passwordDialog(HWND owner, PasswordDialogData& data) {
     data.password.clear();
     HINSTANCE module = data.resources ? data.resources : GetModuleHandleA(nullptr);
-    INT_PTR result = DialogBoxParamA(module, MAKEINTRESOURCEA(passwordDialogTemplate(data.dialogSize)),
-                                     owner, passwordDialogProc, reinterpret_cast<LPARAM>(&data));
+    LPCSTR name = MAKEINTRESOURCEA(passwordDialogTemplate(data.dialogSize));
+    INT_PTR result = DialogBoxParamA(module, name, owner, passwordDialogProc,
+                                     reinterpret_cast<LPARAM>(&data));
     if (result == 0) return 0;
     data.password.clear();
     return result == 1 ? 1 : -1;

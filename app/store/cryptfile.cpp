@@ -17,7 +17,7 @@ namespace {
 
 constexpr size_t kBlock = 16;
 constexpr size_t kMaxKeyLength = 32;
-constexpr size_t kChunkBlocks = 64;   // key stream is made 1024 bytes at a time
+constexpr size_t kChunkBlocks = 256;  // key stream is made 4096 bytes at a time
 
 // PBKDF2 output: AES key, HMAC key, verifier. Wiped when it goes out of scope.
 struct KeyMaterial {

@@ -18,7 +18,8 @@ public:
 class FirstButtonPrompt : public Prompt {
 public:
     PromptAnswer show(const std::string&, PromptButtons buttons, PromptIcon) override {
-        return buttons == PromptButtons::Ok ? PromptAnswer::Ok : PromptAnswer::Yes;
+        return buttons == PromptButtons::Ok || buttons == PromptButtons::OkCancel ? PromptAnswer::Ok
+                                                                                 : PromptAnswer::Yes;
     }
 };
 

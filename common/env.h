@@ -33,7 +33,7 @@ public:
 
 // Message boxes. Every text is shown exactly as given, captioned with the
 // program name; the answer comes back as one of the buttons offered.
-enum class PromptButtons { Ok, YesNo, YesNoCancel };
+enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class PromptIcon { None, Information, Warning, Error, Question };
 enum class PromptAnswer { Ok, Yes, No, Cancel };
 

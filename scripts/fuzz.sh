@@ -7,7 +7,7 @@ cd "$root"
 seconds=${1:-60}
 
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTAVRIN_FUZZ=ON -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined" \
+  -DTAVRIN_FUZZ=ON -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" \
   >/dev/null
 ninja -C build/fuzz -j "$(nproc)" $(cd fuzz && ls *_fuzz.cpp 2>/dev/null | sed 's/\.cpp$//') >/dev/null
 

@@ -5,7 +5,11 @@
 
 #include <string>
 
+#include "app/settings/portable_mode.h"
+#include "app/settings/preferences.h"
+#include "app/settings/settings_reader.h"
 #include "app/shell/logic/startup_args.h"
+#include "app/store/calendar_cipher.h"
 #include "common/calendar_file.h"
 #include "common/env.h"
 #include "common/event_table.h"
@@ -21,7 +25,10 @@ struct Program {
     WinPrompt prompt;
     StartupArgs args;
     std::string programFolder;
+    std::string documentsFolder;
     std::string dataFolder;
+    bool portableMode = false;
+    PreferenceContext preferences;
     std::string calendarFilePath;
     EventTable table;
     HWND mainWindow = nullptr;
@@ -34,7 +41,14 @@ std::string withBackslash(std::string folder) {
     return folder;
 }
 
-bool settleDataFolder(Program& p) {
+bool settleFolders(Program& p) {
+    char documents[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathA(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents))) {
+        showMessage("ERROR: Unable to find Personal Documents folder", PromptButtons::Ok,
+                    PromptIcon::Warning);
+        return false;
+    }
+    p.documentsFolder = withBackslash(documents);
     char appData[MAX_PATH] = {};
     if (FAILED(SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData))) {
         showMessage("ERROR: Unable to locate Application Data folder", PromptButtons::Ok,
@@ -48,9 +62,31 @@ bool settleDataFolder(Program& p) {
         return false;
     }
     CreateDirectoryA((p.dataFolder + "DelLogs").c_str(), nullptr);
-    p.calendarFilePath =
-        p.args.calendarPathGiven ? p.args.calendarPath : p.dataFolder + "mydata.bdy";
+    if (p.portableMode)
+        p.calendarFilePath = p.programFolder + "mydata.bdy";
+    else if (p.args.calendarPathGiven)
+        p.calendarFilePath = p.args.calendarPath;
+    else
+        p.calendarFilePath =
+            (appSettings().startup.use3xpath ? p.programFolder : p.dataFolder) + "mydata.bdy";
     return true;
+}
+
+void loadPreferences(Program& p) {
+    PreferenceContext& ctx = p.preferences;
+    ctx.buttonFaceColor = int32_t(GetSysColor(COLOR_BTNFACE));
+    ctx.windowTextColor = int32_t(GetSysColor(COLOR_WINDOWTEXT));
+    ctx.windowColor = int32_t(GetSysColor(COLOR_WINDOW));
+    char windows[MAX_PATH] = {};
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    ctx.windowsFolder = windows;
+    ctx.mediaFolderExists =
+        GetFileAttributesA((ctx.windowsFolder + "\\Media").c_str()) != INVALID_FILE_ATTRIBUTES;
+    ctx.programFolder = p.programFolder;
+    ctx.documentsFolder = p.documentsFolder;
+    LoadAllPreferences(prefStore(), appSettings(), ctx);
+    static PreferenceReader reader(appSettings(), prefStore());
+    env().settings = &reader;
 }
 
 // The creation handler: data folder, calendar path, calendar load. False
@@ -58,7 +94,9 @@ bool settleDataFolder(Program& p) {
 bool createMainWindowContents(HWND hwnd) {
     Program& p = *g_program;
     p.mainWindow = hwnd;
-    if (!settleDataFolder(p)) return false;
+    if (!settleFolders(p)) return false;
+    loadPreferences(p);
+    prefStore().WritePrefString("startup", "current_data_path", p.calendarFilePath);
     if (!loadCalendar(p.table, p.calendarFilePath, false)) return false;
     sortEventTable(p.table);
     return true;
@@ -91,6 +129,7 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         DestroyWindow(hwnd);
         return 0;
     case WM_DESTROY:
+        SaveAllPreferences(prefStore(), appSettings(), g_program->preferences);
         g_program->mainWindow = nullptr;
         PostQuitMessage(0);
         return 0;
@@ -115,11 +154,18 @@ int startProgram(const std::string& commandLine, int showCommand) {
     else
         program.programFolder = exePath.substr(0, slash + 1);
 
+    std::string ini = portableIniPath(program.programFolder);
+    program.portableMode = !program.programFolder.empty() && detectPortableMode(ini);
+    configurePrefStore(prefStore(), makeRegistryBackend(), ini, program.portableMode);
+    setBodyCipher(&calendarCipher());
+
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
         showMessage("Error initializing COM", PromptButtons::Ok, PromptIcon::Error);
         return 0;
     }
-    program.args = parseStartupCommandLine(commandLine, false, false);
+    bool outlookSyncActive = prefStore().ReadPrefInt("conduit", "outinst", 0) == 1 &&
+                             prefStore().ReadPrefInt("conduit", "outen", 1) == 1;
+    program.args = parseStartupCommandLine(commandLine, outlookSyncActive, program.portableMode);
 
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_DATE_CLASSES | ICC_TAB_CLASSES};
     InitCommonControlsEx(&icc);

@@ -12,6 +12,7 @@ public:
     // The owner of every box; null before the main window exists.
     HWND owner = nullptr;
     PromptAnswer show(const std::string& text, PromptButtons buttons, PromptIcon icon) override;
+    bool askPassword(const std::string& fileName, bool retry, std::string& password) override;
 };
 
 }  // namespace tavrin

@@ -43,8 +43,8 @@ PasswordApplyOutcome applyPasswordPage(EventTable& table, const PasswordPageData
         if (!wasEncrypted) {
             // OK and Cancel; Yes/No stand in until the prompt seam offers OK/Cancel.
             PromptAnswer a =
-                showMessage(kEnablePasswordWarning, PromptButtons::YesNo, PromptIcon::Warning);
-            if (a != PromptAnswer::Ok && a != PromptAnswer::Yes) {
+                showMessage(kEnablePasswordWarning, PromptButtons::OkCancel, PromptIcon::Warning);
+            if (a != PromptAnswer::Ok) {
                 out.result = PasswordApplyResult::Abandoned;
                 return out;
             }

@@ -64,7 +64,7 @@ TEST_F(PasswordPageTest, InvalidEntriesChangeNothing) {
 }
 
 TEST_F(PasswordPageTest, SwitchingOnWarnsFirstAndCancelAbandons) {
-    t.prompt.answers = {PromptAnswer::No};
+    t.prompt.answers = {PromptAnswer::Cancel};
     EXPECT_EQ(apply(true, "abcdefgh", "abcdefgh").result, PasswordApplyResult::Abandoned);
     ASSERT_EQ(t.prompt.shown.size(), 1u);
     EXPECT_EQ(t.prompt.shown[0],

@@ -23,7 +23,8 @@ PromptAnswer ScriptedPrompt::show(const std::string& text, PromptButtons buttons
         answers.pop_front();
         return a;
     }
-    return buttons == PromptButtons::Ok ? PromptAnswer::Ok : PromptAnswer::Yes;
+    return buttons == PromptButtons::Ok || buttons == PromptButtons::OkCancel ? PromptAnswer::Ok
+                                                                             : PromptAnswer::Yes;
 }
 
 bool ScriptedPrompt::askPassword(const std::string&, bool, std::string& password) {

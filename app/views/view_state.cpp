@@ -51,10 +51,7 @@ ViewState startViewState(const Date& today) {
     if (s.listShown && s.calendarView == CalendarView::Year) s.calendarView = CalendarView::None;
     s.startWeek = settingInt("view", "startweek", 0);
     if (s.startWeek < 0 || s.startWeek > 6) s.startWeek = 0;
-    // A clock outside the range shows its nearest end.
-    Date t = clampToViewRange(today);
-    t = clampToViewRange(normalizeDate(t.month, t.day, t.year));
-    s.today = s.shownDate = s.selectedDate = t;
+    SetToday(s, today);
     return s;
 }
 
@@ -105,6 +102,17 @@ CalendarUpdate GoToDate(ViewState& state, int32_t month, int32_t day, int32_t ye
     state.selectedDate = d;
     state.shownDate = d;
     return u;
+}
+
+CalendarUpdate GoToToday(ViewState& state, bool showDayPopup) {
+    return GoToDate(state, state.today, showDayPopup);
+}
+
+CalendarUpdate SetToday(ViewState& state, const Date& newToday) {
+    // A clock outside the range gives its nearest end.
+    Date t = clampToViewRange(newToday);
+    state.today = clampToViewRange(normalizeDate(t.month, t.day, t.year));
+    return GoToDate(state, state.today, false);
 }
 
 CalendarUpdate RefreshCalendar(ViewState& state) {

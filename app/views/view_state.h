@@ -82,6 +82,13 @@ inline CalendarUpdate GoToDate(ViewState& state, const Date& date, bool showDayP
     return GoToDate(state, date.month, date.day, date.year, showDayPopup);
 }
 
+// "Today" (command 40044, key T: with the day pop-up; restoring from the tray
+// with view/displayoptions 0x004: without).
+CalendarUpdate GoToToday(ViewState& state, bool showDayPopup);
+// The tick saw the date change: today becomes `newToday` and the calendar
+// moves to it.
+CalendarUpdate SetToday(ViewState& state, const Date& newToday);
+
 // Normalises the shown date into 1800 .. 2200 and asks for a rebuild of the
 // current view and both drop-downs (after any change of events, options,
 // fonts, colours or the shown period).

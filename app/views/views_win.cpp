@@ -56,4 +56,18 @@ FontMetrics GdiFontEngine::measure(FontHandle font) {
     return m;
 }
 
+SegmentBrush::~SegmentBrush() {
+    if (brush_) DeleteObject(reinterpret_cast<HBRUSH>(brush_));
+}
+
+uintptr_t SegmentBrush::get(uint32_t color) {
+    if (brush_ && color == color_) return brush_;
+    HBRUSH fresh = CreateSolidBrush(color & 0x00FFFFFF);
+    if (!fresh) return brush_;   // keep painting with the old one
+    if (brush_) DeleteObject(reinterpret_cast<HBRUSH>(brush_));
+    brush_ = reinterpret_cast<uintptr_t>(fresh);
+    color_ = color;
+    return brush_;
+}
+
 }  // namespace tavrin::views

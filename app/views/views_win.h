@@ -19,4 +19,19 @@ public:
     FontMetrics measure(FontHandle font) override;
 };
 
+// The solid colorSegment brush the "Show Weekends" check box is painted on;
+// made again whenever the colour changes. A handle is an HBRUSH.
+class SegmentBrush {
+public:
+    SegmentBrush() = default;
+    ~SegmentBrush();
+    SegmentBrush(const SegmentBrush&) = delete;
+    SegmentBrush& operator=(const SegmentBrush&) = delete;
+    uintptr_t get(uint32_t color);
+
+private:
+    uintptr_t brush_ = 0;
+    uint32_t color_ = 0;
+};
+
 }  // namespace tavrin::views

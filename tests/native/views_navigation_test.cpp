@@ -369,6 +369,25 @@ TEST(GoToDate, NormalisesAndStaysInRange) {
     }
 }
 
+TEST(GoToDate, TodayAndTheChangeOfDate) {
+    ViewState s = stateAt(M, {2, 10, 2024}, {2, 10, 2024});
+    s.today = {6, 15, 2024};
+    CalendarUpdate u = GoToToday(s, true);
+    EXPECT_EQ(s.selectedDate, (Date{6, 15, 2024}));
+    EXPECT_TRUE(u.rebuild);
+    EXPECT_TRUE(u.showDayPopup);
+
+    u = SetToday(s, {6, 16, 2024});   // midnight passes: same month, highlight only
+    EXPECT_EQ(s.today, (Date{6, 16, 2024}));
+    EXPECT_EQ(s.selectedDate, (Date{6, 16, 2024}));
+    EXPECT_FALSE(u.rebuild);
+    EXPECT_FALSE(u.showDayPopup);
+
+    SetToday(s, {1, 1, 2201});        // a clock past the range shows its last day
+    EXPECT_EQ(s.today, (Date{12, 31, 2200}));
+    EXPECT_EQ(s.selectedDate, (Date{12, 31, 2200}));
+}
+
 TEST(RefreshCalendar, NormalisesTheShownDate) {
     ViewState s = stateAt(M, {6, 15, 2024}, {13, 40, 2199});
     CalendarUpdate u = RefreshCalendar(s);

@@ -207,6 +207,8 @@ KeyResult HandleCalendarKey(ViewState& state, const KeyPress& key) {
         r.handled = r.deleteListSelection = state.listShown;
         return r;
     case CalendarKey::Digit:
+        // Typing a day needs a calendar to show it.
+        if (state.calendarView == CalendarView::None) return r;
         return typeDigit(state, key);
     default:
         break;

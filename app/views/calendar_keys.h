@@ -39,7 +39,8 @@ struct KeyResult {
 // Two digits typed within this many milliseconds form one day number.
 constexpr uint32_t kDayTypingMs = 1000;
 
-// One key-down of the main window or of the drop-down lists.
+// One key-down of the main window or of the drop-down lists. Without a
+// calendar view the arrows, the paging keys and day typing do nothing.
 //
 // Date moves go through GoToDate (without the day pop-up). Moves of the shown
 // period (Page Up/Down in the month and year views, Home/End in the month

@@ -198,6 +198,41 @@ TEST(CalendarKeys, RangeEndsHoldUnderEveryKey) {
     }
 }
 
+// Right walks every date from January 1, 1800 to December 31, 2200 in the
+// day, month and year views (the shown period following), Left walks back,
+// and both stop at the range's end.
+TEST(CalendarKeys, ArrowsWalkEveryDateOfTheRange) {
+    const Date first{1, 1, 1800}, last{12, 31, 2200};
+    for (CalendarView v : {D, M, Y}) {
+        SCOPED_TRACE(int(v));
+        ViewState s = stateAt(v, first, first);
+        KeyPress right, left;
+        right.key = R;
+        left.key = L;
+        Date expect = first;
+        int rebuilds = 0;
+        while (expect != last) {
+            expect = nextDay(expect);
+            KeyResult r = HandleCalendarKey(s, right);
+            ASSERT_EQ(s.selectedDate, expect);
+            ASSERT_EQ(s.shownDate, expect);
+            ASSERT_EQ(r.update.rebuild, v == D || (v == M && expect.day == 1) ||
+                                            (v == Y && expect.day == 1 && expect.month == 1));
+            rebuilds += r.update.rebuild;
+        }
+        EXPECT_EQ(rebuilds, v == D ? daysBetween(first, last) : v == M ? 401 * 12 - 1 : 400);
+        HandleCalendarKey(s, right);
+        EXPECT_EQ(s.selectedDate, last);
+        while (expect != first) {
+            expect = previousDay(expect);
+            HandleCalendarKey(s, left);
+            ASSERT_EQ(s.selectedDate, expect);
+        }
+        HandleCalendarKey(s, left);
+        EXPECT_EQ(s.selectedDate, first);
+    }
+}
+
 TEST(CalendarKeys, OtherKeys) {
     ViewState s = stateAt(M, {5, 5, 2024}, {5, 5, 2024});
     KeyPress k;
@@ -222,6 +257,9 @@ TEST(CalendarKeys, OtherKeys) {
         k.key = key;
         EXPECT_FALSE(HandleCalendarKey(s, k).handled);
     }
+    k.key = CalendarKey::Digit;   // nor does day typing
+    k.digit = 9;
+    EXPECT_FALSE(HandleCalendarKey(s, k).handled);
     EXPECT_EQ(s.selectedDate, (Date{5, 5, 2024}));
 }
 

@@ -1,0 +1,85 @@
+// The command table: every command of the main window by number, shared by
+// the menus, the accelerators, the toolbar and the context menus. A command
+// whose feature is not in this build is listed but not available: its menu
+// item is greyed and its button disabled, never a stand-in.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tavrin {
+
+namespace cmd {
+enum : int32_t {
+    PageSetup = 40001, Print = 40002, Exit = 40003, ToggleList = 40004, MonthView = 40005,
+    YearView = 40006, HelpContents = 40007, HomePage = 40011, CompanyPage = 40012,
+    About = 40013, IncludeBirthdays = 40014, IncludeAnniversaries = 40015,
+    IncludeScheduled = 40016, IncludeHolidays = 40017, IncludeHidden = 40018, Add = 40019,
+    Edit = 40020, Delete = 40021, ListEdit = 40022, ListEditEnter = 40023,
+    ListColumns = 40024, ListDelete = 40025, ViewAdd = 40028, TrayAdd = 40031,
+    TrayRestore = 40032, TrayExit = 40033, HideToTray = 40034, Acknowledge = 40035,
+    ResetAck = 40036, Options = 40043, Today = 40044, Acknowledge2 = 40045,
+    ResetAck2 = 40046, ResetAllAck = 40047, CheckForUpdates = 40052, HeaderCustomize = 40071,
+    Find = 40082, AlarmList = 40084, ListFont = 40085, IcalMail = 40087, IcalSave = 40088,
+    WeekStartsOn = 40091, PrintDay = 40094, ListPrint = 40095, Paste = 40098, Copy = 40099,
+    Backup = 40101, Restore = 40102, DayView = 40103, WeekView = 40104, ViewEdit = 40105,
+    ViewDelete = 40106, ViewAcknowledge = 40107, ViewUndoAck = 40108, ViewCopy = 40109,
+    ViewPrint = 40111, ViewIcalMail = 40112, ViewIcalSave = 40113, ListCategories = 40115,
+    ListFont2 = 40117, CategoryFilter = 40116, GoogleSync = 40119, ViewPaste = 40120,
+    Properties = 40129, ToolbarCustomize = 40131,
+};
+}  // namespace cmd
+
+struct CommandInfo {
+    int32_t id;
+    const char* menuText;   // as the menus show it, with & and \t shortcut
+    const char* help;       // status-bar help and toolbar tooltip
+    bool changesEvents;     // refused while a sync or download owns the data
+};
+
+const std::vector<CommandInfo>& commandTable();
+const CommandInfo* findCommand(int32_t id);
+
+// Whether the feature behind the command exists in this build.
+bool commandAvailable(int32_t id);
+void setCommandAvailable(int32_t id, bool available);
+
+// Menus as plain data: an item is a command (id > 0), a separator (id 0,
+// no text) or a pop-up (id 0 with text and children).
+struct MenuItem {
+    int32_t id = 0;
+    std::string text;
+    std::vector<MenuItem> children;
+};
+std::vector<MenuItem> mainMenu(bool googleHelperPresent);
+std::vector<MenuItem> reducedMenu();     // while a Google sync runs
+std::vector<MenuItem> trayMenu();
+// The list items' menu: with reset when every selected event is acknowledged through today.
+std::vector<MenuItem> listItemMenu(bool withReset);
+// The calendar area's menu on a day (with "Print Day's Events" when it has events).
+std::vector<MenuItem> dayMenu(bool dayHasEvents, bool canPaste);
+
+struct Accelerator {
+    uint16_t virtualKey;   // 'A'..'Z' or a VK_ code value
+    bool control;
+    int32_t id;
+};
+std::vector<Accelerator> fullAccelerators();
+std::vector<Accelerator> reducedAccelerators();
+
+// The letter keys of the main window: D, L, M, W, Y, T (any case) -> command, else 0.
+int32_t commandForCharacter(char c);
+
+// Help texts of the top-level menus for the status bar.
+const char* topMenuHelp(int32_t index);
+
+// The single text of a busy refusal, or "" when nothing owns the data.
+struct BusyFlags {
+    bool outlookSync = false;
+    bool subscriptionDownload = false;
+    bool googleSync = false;
+};
+std::string busyRefusalText(const BusyFlags& busy);
+
+}  // namespace tavrin

@@ -1,0 +1,126 @@
+#include "main_window_rules.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "commands.h"
+#include "common/env.h"
+#include "common/occurrence.h"
+
+namespace tavrin {
+
+std::vector<ToolbarButton> toolbarButtons(const std::array<bool, kToolbarImages>& enabled) {
+    struct Slot { int32_t image; int32_t command; bool check; };
+    static const Slot order[] = {
+        {0, cmd::Add, false},         {1, cmd::Edit, false},       {2, cmd::Delete, false},
+        {-1, 0, false},
+        {3, cmd::ToggleList, true},   {4, cmd::DayView, true},     {5, cmd::WeekView, true},
+        {6, cmd::MonthView, true},    {7, cmd::YearView, true},
+        {-1, 0, false},
+        {8, cmd::Today, false},       {9, cmd::Find, false},       {11, cmd::CategoryFilter, false},
+        {12, cmd::Print, false},      {13, cmd::AlarmList, false}, {14, cmd::Options, false},
+        {15, cmd::Backup, false},     {17, cmd::Properties, false}, {10, cmd::HideToTray, false},
+        {16, cmd::HelpContents, false},
+    };
+    std::vector<ToolbarButton> out;
+    for (const Slot& s : order) {
+        if (s.image < 0) {
+            if (!out.empty() && out.back().image >= 0) out.push_back(ToolbarButton{});
+            continue;
+        }
+        if (enabled[size_t(s.image)]) out.push_back(ToolbarButton{s.image, s.command, s.check});
+    }
+    return out;
+}
+
+int32_t toolbarButtonSize(int32_t btnsize, int32_t ppi) {
+    switch (btnsize) {
+    case 0:
+        if (ppi < 96) return 16;
+        if (ppi < 120) return 20;
+        if (ppi < 144) return 24;
+        return 32;
+    case 1: return 16;
+    case 2: return 20;
+    case 3: return 24;
+    default: return 32;
+    }
+}
+
+const char* toolbarLabel(int32_t image) {
+    static const char* const labels[kToolbarImages] = {
+        "Add", "Edit", "Delete", "List", "Day", "Week", "Month", "Year", "Today",
+        "Find", "Hide", "Filter", "Print", "Alarms", "Options", "Backup", "Help", "Properties"};
+    return image >= 0 && image < kToolbarImages ? labels[image] : "";
+}
+
+std::string filterStateText(const FilterState& f) {
+    bool all = f.birthdays && f.anniversaries && f.scheduled && f.holidays &&
+               f.categoryFilterType == 0 && f.allOthersShown && f.everyCategorySelected;
+    if (!all) return "Event Filter On";
+    return f.hidden ? "Showing All Events" : "Showing All Non-Hidden Events";
+}
+
+std::string selectionCountText(int32_t selected, int32_t listed) {
+    char text[48];
+    std::snprintf(text, sizeof text, "S %d, D %d", selected, listed);
+    return text;
+}
+
+int32_t wheelArrow(int32_t delta) {
+    if (delta == 120) return 1;
+    if (delta == -120) return -1;
+    return 0;
+}
+
+std::optional<std::string> acceptCopiedCommandLine(uint32_t tag, const void* data, size_t size) {
+    if (tag != kCommandLineCopyTag || !data || size == 0 || size > kMaxCopiedCommandLine)
+        return std::nullopt;
+    const char* text = static_cast<const char*>(data);
+    const void* end = std::memchr(text, 0, size);
+    if (!end) return std::nullopt;   // the byte count must include the terminator
+    return std::string(text, static_cast<const char*>(end));
+}
+
+ListDeleteResult deleteListSelection(EventTable& table, const std::vector<int32_t>& selectedIds,
+                                     const BusyState& busy) {
+    if (selectedIds.empty()) return ListDeleteResult::Nothing;
+    std::string refusal = busyRefusalText({busy.outlookSync, busy.subscriptionDownload,
+                                           busy.googleSync});
+    if (!refusal.empty()) {
+        showMessage(refusal, PromptButtons::Ok, PromptIcon::Warning);
+        return ListDeleteResult::Refused;
+    }
+    if (selectedIds.size() == 1) {
+        int32_t index = findEventByUniqueId(table, selectedIds[0]);
+        if (index < 0) return ListDeleteResult::Failed;
+        std::optional<Date> date = nextDate(table.events[size_t(index)]);
+        if (!date) return ListDeleteResult::Nothing;
+        switch (deleteOccurrence(table, index, *date)) {
+        case DeleteOccurrenceResult::OccurrenceDeleted:
+        case DeleteOccurrenceResult::EventDeleted: return ListDeleteResult::Deleted;
+        case DeleteOccurrenceResult::Cancelled:
+        case DeleteOccurrenceResult::AlreadyDeleted: return ListDeleteResult::Cancelled;
+        default: return ListDeleteResult::Failed;
+        }
+    }
+    char question[64];
+    std::snprintf(question, sizeof question, "Delete %d Events?", int(selectedIds.size()));
+    if (showMessage(question, PromptButtons::YesNo, PromptIcon::Question) != PromptAnswer::Yes)
+        return ListDeleteResult::Cancelled;
+    // The rows hold unique IDs, so an event that went meanwhile is simply skipped.
+    std::vector<int32_t> indices;
+    for (int32_t id : selectedIds) {
+        int32_t index = findEventByUniqueId(table, id);
+        if (index >= 0) indices.push_back(index);
+    }
+    std::sort(indices.rbegin(), indices.rend());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    for (int32_t index : indices)
+        if (env().logGoogleDelete) env().logGoogleDelete(table.events[size_t(index)].ev.uniqueId);
+    for (int32_t index : indices) deleteEvent(table, index, false);
+    return indices.empty() ? ListDeleteResult::Nothing : ListDeleteResult::Deleted;
+}
+
+}  // namespace tavrin

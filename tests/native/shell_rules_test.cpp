@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+
+#include "app/shell/logic/commands.h"
+#include "app/shell/logic/main_window_rules.h"
+#include "common/event_table.h"
+#include "support/test_env.h"
+
+using namespace tavrin;
+
+TEST(Commands, EveryMenuItemAndAcceleratorNamesACommandOfTheTable) {
+    std::set<int32_t> ids;
+    for (const CommandInfo& c : commandTable()) {
+        EXPECT_TRUE(ids.insert(c.id).second) << "duplicate " << c.id;
+        EXPECT_GE(c.id, 40001);
+        EXPECT_LE(c.id, 40131);
+        EXPECT_NE(std::strlen(c.help), 0u) << c.id;
+    }
+    std::function<void(const std::vector<MenuItem>&)> walk = [&](const std::vector<MenuItem>& m) {
+        for (const MenuItem& i : m) {
+            if (i.id) EXPECT_TRUE(findCommand(i.id)) << i.id;
+            walk(i.children);
+        }
+    };
+    walk(mainMenu(true));
+    walk(reducedMenu());
+    walk(trayMenu());
+    walk(listItemMenu(true));
+    walk(dayMenu(true, true));
+    for (const Accelerator& a : fullAccelerators()) EXPECT_TRUE(findCommand(a.id)) << a.id;
+    EXPECT_EQ(reducedAccelerators().size(), 2u);
+}
+
+TEST(Commands, GoogleItemOnlyWithItsHelper) {
+    auto hasGoogle = [](const std::vector<MenuItem>& menu) {
+        for (const MenuItem& i : menu[0].children)
+            if (i.id == cmd::GoogleSync) return true;
+        return false;
+    };
+    EXPECT_TRUE(hasGoogle(mainMenu(true)));
+    EXPECT_FALSE(hasGoogle(mainMenu(false)));
+}
+
+TEST(Commands, LetterKeysAndBusyTexts) {
+    EXPECT_EQ(commandForCharacter('d'), cmd::DayView);
+    EXPECT_EQ(commandForCharacter('Y'), cmd::YearView);
+    EXPECT_EQ(commandForCharacter('t'), cmd::Today);
+    EXPECT_EQ(commandForCharacter('x'), 0);
+    EXPECT_EQ(busyRefusalText({}), "");
+    EXPECT_EQ(busyRefusalText({false, true, true}),
+              "Action not allowed while a calendar subscription download is in progress");
+}
+
+TEST(Toolbar, ButtonsAndSeparators) {
+    std::array<bool, kToolbarImages> all;
+    all.fill(true);
+    std::vector<ToolbarButton> b = toolbarButtons(all);
+    ASSERT_EQ(b.size(), 20u);   // 18 buttons and two separators
+    EXPECT_EQ(b[3].image, -1);
+    EXPECT_TRUE(b[4].check);
+    EXPECT_EQ(b.back().command, cmd::HelpContents);
+
+    std::array<bool, kToolbarImages> noViews = all;
+    for (int i = 3; i <= 7; ++i) noViews[size_t(i)] = false;   // a whole group off
+    b = toolbarButtons(noViews);
+    for (size_t i = 1; i < b.size(); ++i) EXPECT_FALSE(b[i].image < 0 && b[i - 1].image < 0);
+
+    std::array<bool, kToolbarImages> none{};
+    none[9] = true;   // only Find: no separator before it
+    b = toolbarButtons(none);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(b[0].command, cmd::Find);
+}
+
+TEST(Toolbar, ButtonSizes) {
+    struct Case { int btnsize, ppi, px; } cases[] = {
+        {0, 72, 16}, {0, 96, 20}, {0, 119, 20}, {0, 120, 24}, {0, 143, 24}, {0, 144, 32},
+        {1, 144, 16}, {2, 96, 20}, {3, 96, 24}, {4, 96, 32}, {-1, 96, 32},
+    };
+    for (const auto& c : cases) EXPECT_EQ(toolbarButtonSize(c.btnsize, c.ppi), c.px);
+}
+
+TEST(StatusBar, Texts) {
+    FilterState f;
+    EXPECT_EQ(filterStateText(f), "Showing All Non-Hidden Events");
+    f.hidden = true;
+    EXPECT_EQ(filterStateText(f), "Showing All Events");
+    f.holidays = false;
+    EXPECT_EQ(filterStateText(f), "Event Filter On");
+    EXPECT_EQ(selectionCountText(2, 92000), "S 2, D 92000");
+}
+
+TEST(Input, WheelNotches) {
+    EXPECT_EQ(wheelArrow(120), 1);
+    EXPECT_EQ(wheelArrow(-120), -1);
+    EXPECT_EQ(wheelArrow(240), 0);
+    EXPECT_EQ(wheelArrow(-240), 0);
+}
+
+TEST(HandOver, OnlyOurTagAndTerminatedText) {
+    const char text[] = "\"C:\\Program Files\\x\\a.ics\"";
+    EXPECT_EQ(acceptCopiedCommandLine(kCommandLineCopyTag, text, sizeof text),
+              std::string(text));
+    EXPECT_FALSE(acceptCopiedCommandLine(0, text, sizeof text));
+    EXPECT_FALSE(acceptCopiedCommandLine(kCommandLineCopyTag, text, sizeof text - 1));
+    EXPECT_FALSE(acceptCopiedCommandLine(kCommandLineCopyTag, nullptr, 10));
+    std::string huge(kMaxCopiedCommandLine + 1, 'a');
+    EXPECT_FALSE(acceptCopiedCommandLine(kCommandLineCopyTag, huge.c_str(), huge.size() + 1));
+}
+
+namespace {
+int32_t addNamed(EventTable& t, const char* name, int frequency) {
+    Event e;
+    newEvent(e, 1, 10, 2024, -1);
+    setField(e.name, name);
+    e.frequency = frequency;
+    e.weeklyDays = 1 << dayOfWeek(1, 10, 2024);
+    return t.events[size_t(addEvent(t, e, "", {}))].ev.uniqueId;
+}
+}  // namespace
+
+TEST(ListDelete, SeveralEventsAfterOneQuestion) {
+    test::TestEnv env_;
+    env_.clock.set(1, 5, 2024);
+    std::vector<int32_t> log;
+    env().logGoogleDelete = [&](int32_t id) { log.push_back(id); };
+    EventTable t;
+    int32_t a = addNamed(t, "a", OneTime), b = addNamed(t, "b", OneTime);
+    addNamed(t, "c", OneTime);
+    env_.prompt.answers = {PromptAnswer::No};
+    EXPECT_EQ(deleteListSelection(t, {a, b}, {}), ListDeleteResult::Cancelled);
+    EXPECT_EQ(t.count(), 3);
+    EXPECT_EQ(env_.prompt.shown.back(), "Delete 2 Events?");
+    EXPECT_EQ(deleteListSelection(t, {a, b, 999}, {}), ListDeleteResult::Deleted);
+    ASSERT_EQ(t.count(), 1);
+    EXPECT_EQ(fieldText(t.events[0].ev.name), "c");
+    EXPECT_EQ(log.size(), 2u);
+}
+
+TEST(ListDelete, OneEventAndTheBusyRefusal) {
+    test::TestEnv env_;
+    env_.clock.set(1, 5, 2024);
+    EventTable t;
+    int32_t a = addNamed(t, "once", OneTime);
+    int32_t w = addNamed(t, "weekly", Weekly);
+    BusyState busy;
+    busy.googleSync = true;
+    EXPECT_EQ(deleteListSelection(t, {a}, busy), ListDeleteResult::Refused);
+    EXPECT_EQ(env_.prompt.shown.back(), "Sync with Google in progress.  Operation not allowed.");
+    env_.settings.ints["prompts/askdelete"] = 0;
+    EXPECT_EQ(deleteListSelection(t, {a}, {}), ListDeleteResult::Deleted);   // no question
+    EXPECT_EQ(t.count(), 1);
+    // A weekly event: the "occurrence or all" choice; Yes deletes the next occurrence.
+    env_.prompt.answers = {PromptAnswer::Yes};
+    EXPECT_EQ(deleteListSelection(t, {w}, {}), ListDeleteResult::Deleted);
+    ASSERT_EQ(t.count(), 1);
+    EXPECT_EQ(t.events[0].exceptions.size() + (t.events[0].ev.day != 10 ? 1 : 0), 1u);
+}

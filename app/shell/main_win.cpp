@@ -1,18 +1,24 @@
 // Program entry and the main window of Tavrin.
 #include <windows.h>
 #include <commctrl.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <string>
 
 #include "app/settings/portable_mode.h"
 #include "app/settings/preferences.h"
 #include "app/settings/settings_reader.h"
+#include "app/shell/logic/commands.h"
+#include "app/shell/logic/main_window_rules.h"
 #include "app/shell/logic/startup_args.h"
 #include "app/store/calendar_cipher.h"
 #include "common/calendar_file.h"
 #include "common/env.h"
 #include "common/event_table.h"
+#include "common/occurrence.h"
+#include "menus_win.h"
 #include "win_prompt_win.h"
 
 namespace tavrin {
@@ -20,6 +26,15 @@ namespace tavrin {
 namespace {
 
 const char kClassName[] = "Tavrin";
+const char kMutexName[] = "TavrinPrevent2InstanceMutex";
+
+constexpr UINT kTrayCallback = WM_USER + 1;       // 1025
+constexpr UINT kCommandLineMessage = WM_USER + 5; // 1029
+constexpr UINT kTrayIconId = 100;
+constexpr UINT_PTR kTickTimer = 1;
+constexpr int kToolbarId = 20500;
+constexpr int kListId = 20100;
+constexpr int kStatusId = 20200;
 
 struct Program {
     WinPrompt prompt;
@@ -27,11 +42,26 @@ struct Program {
     std::string programFolder;
     std::string documentsFolder;
     std::string dataFolder;
+    std::string calendarFilePath;
     bool portableMode = false;
     PreferenceContext preferences;
-    std::string calendarFilePath;
     EventTable table;
+
+    HINSTANCE instance = nullptr;
     HWND mainWindow = nullptr;
+    HWND toolbar = nullptr;
+    HWND status = nullptr;
+    HWND list = nullptr;
+    HMENU mainMenu = nullptr;
+    HACCEL accelerators = nullptr;
+    UINT taskbarCreated = 0;
+    bool trayIconPresent = false;
+    int trayDay = 0;
+    bool trayUpdateFailed = false;
+    Date today;
+    bool firstTickDone = false;
+    std::vector<int32_t> listIds;   // unique IDs of the list rows
+    std::string statusTexts[4];
 };
 
 Program* g_program = nullptr;
@@ -40,6 +70,8 @@ std::string withBackslash(std::string folder) {
     if (!folder.empty() && folder.back() != '\\') folder += '\\';
     return folder;
 }
+
+// ---- Folders, preferences and the calendar -----------------------------------
 
 bool settleFolders(Program& p) {
     char documents[MAX_PATH] = {};
@@ -62,6 +94,10 @@ bool settleFolders(Program& p) {
         return false;
     }
     CreateDirectoryA((p.dataFolder + "DelLogs").c_str(), nullptr);
+    return true;
+}
+
+void settleCalendarPath(Program& p) {
     if (p.portableMode)
         p.calendarFilePath = p.programFolder + "mydata.bdy";
     else if (p.args.calendarPathGiven)
@@ -69,7 +105,6 @@ bool settleFolders(Program& p) {
     else
         p.calendarFilePath =
             (appSettings().startup.use3xpath ? p.programFolder : p.dataFolder) + "mydata.bdy";
-    return true;
 }
 
 void loadPreferences(Program& p) {
@@ -89,53 +124,487 @@ void loadPreferences(Program& p) {
     env().settings = &reader;
 }
 
-// The creation handler: data folder, calendar path, calendar load. False
-// aborts the creation and the program ends.
+bool saveTable(Program& p) { return saveCalendar(p.table, p.calendarFilePath); }
+
+// ---- The event list ----------------------------------------------------------
+
+std::string shortDate(const Date& d) {
+    SYSTEMTIME st{};
+    st.wYear = WORD(d.year);
+    st.wMonth = WORD(d.month);
+    st.wDay = WORD(d.day);
+    char text[64] = {};
+    if (!GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, text, sizeof text))
+        return std::to_string(d.month) + "/" + std::to_string(d.day) + "/" + std::to_string(d.year);
+    return text;
+}
+
+bool listed(const Event& e) {
+    if (e.isTombstone()) return false;
+    if (!e.shown && !appSettings().include.disabled) return false;
+    switch (e.type) {
+    case Birthday: return appSettings().include.birthdays != 0;
+    case Anniversary: return appSettings().include.anniversaries != 0;
+    case Scheduled: return appSettings().include.scheduled != 0;
+    case Holiday: return appSettings().include.holidays != 0;
+    default: return true;
+    }
+}
+
+std::vector<int32_t> selectedListIds(Program& p) {
+    std::vector<int32_t> ids;
+    if (!p.list) return ids;
+    int i = -1;
+    while ((i = ListView_GetNextItem(p.list, i, LVNI_SELECTED)) >= 0)
+        if (size_t(i) < p.listIds.size()) ids.push_back(p.listIds[size_t(i)]);
+    return ids;
+}
+
+void updateStatusBar(Program& p);
+void updateCommandStates(Program& p);
+
+// Refills the rows after any change of the table; the selection is kept by
+// unique ID, so no row ever names another event than before.
+void refillList(Program& p, int32_t selectNear = -1) {
+    std::vector<int32_t> previous = selectedListIds(p);
+    p.listIds.clear();
+    for (const StoredEvent& s : p.table.events)
+        if (listed(s.ev)) p.listIds.push_back(s.ev.uniqueId);
+    ListView_SetItemCountEx(p.list, int(p.listIds.size()), LVSICF_NOSCROLL);
+    ListView_SetItemState(p.list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    for (int32_t id : previous) {
+        auto it = std::find(p.listIds.begin(), p.listIds.end(), id);
+        if (it != p.listIds.end())
+            ListView_SetItemState(p.list, int(it - p.listIds.begin()), LVIS_SELECTED, LVIS_SELECTED);
+    }
+    if (selectNear >= 0 && !p.listIds.empty()) {
+        int row = std::min<int>(selectNear, int(p.listIds.size()) - 1);
+        ListView_SetItemState(p.list, row, LVIS_SELECTED | LVIS_FOCUSED,
+                              LVIS_SELECTED | LVIS_FOCUSED);
+    }
+    InvalidateRect(p.list, nullptr, FALSE);
+    updateStatusBar(p);
+    updateCommandStates(p);
+}
+
+void listCellText(Program& p, int row, int column, char* out, int size) {
+    out[0] = 0;
+    if (row < 0 || size_t(row) >= p.listIds.size()) return;
+    int32_t index = findEventByUniqueId(p.table, p.listIds[size_t(row)]);
+    if (index < 0) return;
+    const StoredEvent& s = p.table.events[size_t(index)];
+    std::string text;
+    switch (column) {
+    case 0: text = fieldText(s.ev.name); break;
+    case 1: {
+        std::optional<Date> next = nextDate(s);
+        text = next ? shortDate(*next) : "";
+        break;
+    }
+    case 2: text = typeColumnText(s.ev); break;
+    }
+    lstrcpynA(out, text.c_str(), size);
+}
+
+// ---- Tray icon ---------------------------------------------------------------
+
+HICON dayIcon(Program& p, int day) {
+    int size = GetSystemMetrics(SM_CXSMICON);
+    HICON icon = static_cast<HICON>(LoadImageA(p.instance, MAKEINTRESOURCEA(129 + day), IMAGE_ICON,
+                                               size, size, LR_DEFAULTCOLOR));
+    if (!icon)
+        icon = static_cast<HICON>(LoadImageA(p.instance, MAKEINTRESOURCEA(101), IMAGE_ICON, size,
+                                             size, LR_DEFAULTCOLOR));
+    return icon ? icon : LoadIconA(nullptr, IDI_APPLICATION);
+}
+
+bool trayCall(Program& p, DWORD message, int attempts) {
+    NOTIFYICONDATAA nid{};
+    nid.cbSize = sizeof nid;
+    nid.hWnd = p.mainWindow;
+    nid.uID = kTrayIconId;
+    nid.uFlags = NIF_ICON | NIF_MESSAGE | NIF_TIP;
+    nid.uCallbackMessage = kTrayCallback;
+    nid.hIcon = dayIcon(p, p.today.day);
+    lstrcpynA(nid.szTip, "Tavrin", sizeof nid.szTip);
+    for (int i = 0; i < attempts; ++i) {
+        if (Shell_NotifyIconA(message, &nid)) return true;
+        Sleep(100);
+    }
+    return false;
+}
+
+void addTrayIcon(Program& p) {
+    p.trayIconPresent = trayCall(p, NIM_ADD, 20);
+    p.trayDay = p.today.day;
+}
+
+void removeTrayIcon(Program& p) {
+    if (!p.trayIconPresent) return;
+    NOTIFYICONDATAA nid{};
+    nid.cbSize = sizeof nid;
+    nid.hWnd = p.mainWindow;
+    nid.uID = kTrayIconId;
+    Shell_NotifyIconA(NIM_DELETE, &nid);
+    p.trayIconPresent = false;
+}
+
+// ---- Commands ----------------------------------------------------------------
+
+bool commandEnabled(int32_t id) {
+    Program& p = *g_program;
+    if (!commandAvailable(id)) return false;
+    size_t selected = p.list ? selectedListIds(p).size() : 0;
+    switch (id) {
+    case cmd::Delete:
+    case cmd::ListDelete: return selected >= 1;
+    default: return true;
+    }
+}
+
+void updateCommandStates(Program& p) {
+    if (p.mainMenu) refreshMenuStates(p.mainMenu, commandEnabled);
+    if (p.toolbar) {
+        for (const CommandInfo& c : commandTable())
+            SendMessageA(p.toolbar, TB_ENABLEBUTTON, WPARAM(c.id), MAKELPARAM(commandEnabled(c.id), 0));
+    }
+}
+
+void hideToTray(Program& p) {
+    ShowWindow(p.mainWindow, SW_HIDE);
+    if (!p.trayIconPresent) addTrayIcon(p);
+}
+
+void restoreFromTray(Program& p) {
+    if (IsIconic(p.mainWindow)) ShowWindow(p.mainWindow, SW_RESTORE);
+    ShowWindow(p.mainWindow, SW_SHOW);
+    SetForegroundWindow(p.mainWindow);
+}
+
+void exitProgram(Program& p) {
+    if (appSettings().prompts.askexit == 1 &&
+        showMessage("Do you still want to quit?", PromptButtons::YesNo, PromptIcon::Question) !=
+            PromptAnswer::Yes)
+        return;
+    KillTimer(p.mainWindow, kTickTimer);
+    DestroyWindow(p.mainWindow);
+}
+
+void deleteFromList(Program& p) {
+    std::vector<int32_t> ids = selectedListIds(p);
+    int first = ListView_GetNextItem(p.list, -1, LVNI_SELECTED);
+    ListDeleteResult r = deleteListSelection(p.table, ids, env().busy);
+    if (r != ListDeleteResult::Deleted) return;
+    sortEventTable(p.table);
+    saveTable(p);
+    ListView_SetItemState(p.list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    refillList(p, first);
+}
+
+void aboutBox(Program& p) {
+    std::string text = "Tavrin\n\nVersion 1.0\n\nA reminder calendar for Windows.";
+    MessageBoxA(p.mainWindow, text.c_str(), "About Tavrin", MB_OK | MB_ICONINFORMATION);
+}
+
+void runCommand(Program& p, int32_t id) {
+    if (!commandEnabled(id)) return;
+    const CommandInfo* info = findCommand(id);
+    if (info && info->changesEvents) {
+        std::string refusal = busyRefusalText(
+            {env().busy.outlookSync, env().busy.subscriptionDownload, env().busy.googleSync});
+        if (!refusal.empty()) {
+            showMessage(refusal, PromptButtons::Ok, PromptIcon::Warning);
+            return;
+        }
+    }
+    switch (id) {
+    case cmd::Exit:
+    case cmd::TrayExit: exitProgram(p); break;
+    case cmd::HideToTray: hideToTray(p); break;
+    case cmd::TrayRestore: restoreFromTray(p); break;
+    case cmd::About: aboutBox(p); break;
+    case cmd::Delete:
+    case cmd::ListDelete: deleteFromList(p); break;
+    default: break;
+    }
+}
+
+// ---- Child windows and layout ------------------------------------------------
+
+void createToolbar(Program& p) {
+    p.toolbar = CreateWindowExA(0, TOOLBARCLASSNAMEA, nullptr,
+                                WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS |
+                                    TBSTYLE_LIST | CCS_NORESIZE | CCS_NODIVIDER,
+                                0, 0, 0, 0, p.mainWindow, HMENU(INT_PTR(kToolbarId)), p.instance,
+                                nullptr);
+    SendMessageA(p.toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    std::array<bool, kToolbarImages> enabled;
+    for (int i = 0; i < kToolbarImages; ++i) enabled[size_t(i)] = appSettings().toolbar.btn[i] != 0;
+    std::vector<TBBUTTON> buttons;
+    for (const ToolbarButton& b : toolbarButtons(enabled)) {
+        TBBUTTON tb{};
+        if (b.image < 0) {
+            tb.fsStyle = BTNS_SEP;
+        } else {
+            tb.iBitmap = I_IMAGENONE;
+            tb.idCommand = b.command;
+            tb.fsState = TBSTATE_ENABLED;
+            tb.fsStyle = BTNS_AUTOSIZE | (b.check ? BTNS_CHECK : BTNS_BUTTON);
+            if (appSettings().toolbar.labels)
+                tb.iString = INT_PTR(SendMessageA(p.toolbar, TB_ADDSTRINGA, 0,
+                                                  LPARAM((std::string(toolbarLabel(b.image)) + '\0').c_str())));
+            else
+                tb.iString = -1;
+        }
+        buttons.push_back(tb);
+    }
+    SendMessageA(p.toolbar, TB_ADDBUTTONSA, buttons.size(), LPARAM(buttons.data()));
+    SendMessageA(p.toolbar, TB_AUTOSIZE, 0, 0);
+}
+
+void createList(Program& p) {
+    p.list = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, nullptr,
+                             WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS,
+                             0, 0, 0, 0, p.mainWindow, HMENU(INT_PTR(kListId)), p.instance, nullptr);
+    ListView_SetExtendedListViewStyle(p.list, LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
+    struct { const char* title; int width; } columns[] = {
+        {"Event Name", 260}, {"Next Date", 110}, {"Type", 110}};
+    for (int i = 0; i < 3; ++i) {
+        LVCOLUMNA c{};
+        c.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+        c.pszText = const_cast<char*>(columns[i].title);
+        c.cx = columns[i].width;
+        c.iSubItem = i;
+        ListView_InsertColumn(p.list, i, &c);
+    }
+}
+
+void layout(Program& p) {
+    RECT client;
+    GetClientRect(p.mainWindow, &client);
+    SendMessageA(p.status, WM_SIZE, 0, 0);
+    RECT sr;
+    GetWindowRect(p.status, &sr);
+    int statusHeight = sr.bottom - sr.top;
+    DWORD size = DWORD(SendMessageA(p.toolbar, TB_GETBUTTONSIZE, 0, 0));
+    int toolbarHeight = HIWORD(size) + GetSystemMetrics(SM_CYEDGE);
+    MoveWindow(p.toolbar, 0, 0, client.right, toolbarHeight, TRUE);
+    MoveWindow(p.list, 0, toolbarHeight, client.right,
+               std::max(0, int(client.bottom) - toolbarHeight - statusHeight), TRUE);
+    int grip = GetSystemMetrics(SM_CXVSCROLL);
+    int right = std::max(0, int(client.right) - grip);
+    int widths[4] = {std::max(0, right - 330), std::max(0, right - 220), std::max(0, right - 110),
+                     -1};
+    SendMessageA(p.status, SB_SETPARTS, 4, LPARAM(widths));
+}
+
+void setStatusPart(Program& p, int part, const std::string& text) {
+    if (p.statusTexts[part] == text) return;
+    p.statusTexts[part] = text;
+    SendMessageA(p.status, SB_SETTEXTA, WPARAM(part | (part ? SBT_NOBORDERS : 0)),
+                 LPARAM(text.c_str()));
+}
+
+void updateStatusBar(Program& p) {
+    if (!p.status) return;
+    FilterState f;
+    const AppSettings& s = appSettings();
+    f.birthdays = s.include.birthdays != 0;
+    f.anniversaries = s.include.anniversaries != 0;
+    f.scheduled = s.include.scheduled != 0;
+    f.holidays = s.include.holidays != 0;
+    f.hidden = s.include.disabled != 0;
+    setStatusPart(p, 0, filterStateText(f));
+    setStatusPart(p, 1, "\t" + selectionCountText(int32_t(selectedListIds(p).size()),
+                                                  int32_t(p.listIds.size())));
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char time[64] = {};
+    GetTimeFormatA(LOCALE_USER_DEFAULT, TIME_NOSECONDS, &now, nullptr, time, sizeof time);
+    setStatusPart(p, 2, std::string("\t") + time);
+    setStatusPart(p, 3, "\t" + shortDate(p.today));
+}
+
+// The creation handler: folders, preferences, calendar, child windows, tray
+// icon, timer. False aborts the creation and the program ends.
 bool createMainWindowContents(HWND hwnd) {
     Program& p = *g_program;
     p.mainWindow = hwnd;
+    p.today = today();
     if (!settleFolders(p)) return false;
     loadPreferences(p);
+    settleCalendarPath(p);
     prefStore().WritePrefString("startup", "current_data_path", p.calendarFilePath);
+    createToolbar(p);
+    createList(p);
+    p.status = CreateWindowExA(0, STATUSCLASSNAMEA, nullptr, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP,
+                               0, 0, 0, 0, hwnd, HMENU(INT_PTR(kStatusId)), p.instance, nullptr);
+    if (!p.toolbar || !p.list || !p.status) return false;
     if (!loadCalendar(p.table, p.calendarFilePath, false)) return false;
     sortEventTable(p.table);
-    return true;
+    addTrayIcon(p);
+    p.taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
+    DragAcceptFiles(hwnd, TRUE);
+    return SetTimer(hwnd, kTickTimer, 1000, nullptr) != 0;
 }
 
-void paintMainWindow(HWND hwnd) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    RECT client;
-    GetClientRect(hwnd, &client);
-    FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
-    SetBkMode(dc, TRANSPARENT);
-    HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-    const Program& p = *g_program;
-    std::string text = std::to_string(p.table.count()) + " events\n" + p.calendarFilePath;
-    InflateRect(&client, -12, -12);
-    DrawTextA(dc, text.c_str(), -1, &client, DT_LEFT | DT_TOP | DT_NOPREFIX);
-    SelectObject(dc, oldFont);
-    EndPaint(hwnd, &ps);
+void tick(Program& p) {
+    Date now = today();
+    if (now.day != p.trayDay || p.trayUpdateFailed) {
+        p.trayDay = now.day;
+        p.today = now;
+        p.trayUpdateFailed = p.trayIconPresent && !trayCall(p, NIM_MODIFY, 4);
+    }
+    if (now != p.today) {
+        p.today = now;
+        refillList(p);
+    }
+    updateStatusBar(p);
+    if (!p.firstTickDone) {
+        p.firstTickDone = true;
+        if (p.args.quitAfterStartup) PostMessageA(p.mainWindow, WM_COMMAND, cmd::Exit, 0);
+    }
+}
+
+LRESULT onNotify(Program& p, NMHDR* n) {
+    if (n->hwndFrom == p.list) {
+        switch (n->code) {
+        case LVN_GETDISPINFOA: {
+            auto* di = reinterpret_cast<NMLVDISPINFOA*>(n);
+            if (di->item.mask & LVIF_TEXT)
+                listCellText(p, di->item.iItem, di->item.iSubItem, di->item.pszText,
+                             di->item.cchTextMax);
+            return 0;
+        }
+        case LVN_ITEMCHANGED:
+        case LVN_ODSTATECHANGED:
+            updateStatusBar(p);
+            updateCommandStates(p);
+            return 0;
+        case LVN_KEYDOWN: {
+            auto* k = reinterpret_cast<NMLVKEYDOWN*>(n);
+            if (k->wVKey == VK_DELETE) runCommand(p, cmd::ListDelete);
+            return 0;
+        }
+        }
+    }
+    if (n->code == TTN_GETDISPINFOA) {
+        auto* tt = reinterpret_cast<NMTTDISPINFOA*>(n);
+        if (const CommandInfo* c = findCommand(int32_t(n->idFrom))) {
+            tt->lpszText = const_cast<char*>(c->help);
+        }
+    }
+    return 0;
 }
 
 LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    Program& p = *g_program;
+    if (message == p.taskbarCreated && message != 0) {
+        addTrayIcon(p);
+        return 0;
+    }
     switch (message) {
     case WM_CREATE:
         return createMainWindowContents(hwnd) ? 0 : -1;
-    case WM_PAINT:
-        paintMainWindow(hwnd);
+    case WM_SIZE:
+        if (wParam != SIZE_MINIMIZED && p.status) layout(p);
+        return 0;
+    case WM_COMMAND:
+        runCommand(p, int32_t(LOWORD(wParam)));
+        return 0;
+    case WM_NOTIFY:
+        return onNotify(p, reinterpret_cast<NMHDR*>(lParam));
+    case WM_MENUSELECT: {
+        UINT id = LOWORD(wParam);
+        const CommandInfo* c = (HIWORD(wParam) & MF_POPUP) ? nullptr : findCommand(int32_t(id));
+        std::string help = c ? c->help
+                             : (HIWORD(wParam) & MF_POPUP) && HMENU(lParam) == p.mainMenu
+                                   ? topMenuHelp(int32_t(id))
+                                   : "";
+        SendMessageA(p.status, SB_SETTEXTA, 0, LPARAM(help.c_str()));
+        p.statusTexts[0] = help;
+        return 0;
+    }
+    case WM_CHAR:
+        if (int32_t id = commandForCharacter(char(wParam))) runCommand(p, id);
+        return 0;
+    case WM_TIMER:
+        if (wParam == kTickTimer) tick(p);
+        return 0;
+    case WM_COPYDATA: {
+        auto* cds = reinterpret_cast<COPYDATASTRUCT*>(lParam);
+        std::optional<std::string> args =
+            acceptCopiedCommandLine(uint32_t(cds->dwData), cds->lpData, cds->cbData);
+        if (!args) return 0;
+        restoreFromTray(p);
+        return 1;
+    }
+    case kTrayCallback:
+        switch (LOWORD(lParam)) {
+        case WM_LBUTTONDOWN:
+            runCommand(p, IsWindowVisible(hwnd) ? cmd::HideToTray : cmd::TrayRestore);
+            break;
+        case WM_RBUTTONDOWN: {
+            HMENU menu = buildMenu(trayMenu(), true);
+            POINT pt;
+            GetCursorPos(&pt);
+            SetForegroundWindow(hwnd);
+            TrackPopupMenu(menu, TPM_RIGHTALIGN | TPM_BOTTOMALIGN | TPM_RIGHTBUTTON, pt.x, pt.y, 0,
+                           hwnd, nullptr);
+            PostMessageA(hwnd, WM_NULL, 0, 0);
+            DestroyMenu(menu);
+            break;
+        }
+        }
         return 0;
     case WM_CLOSE:
-        DestroyWindow(hwnd);
+        PostMessageA(hwnd, WM_COMMAND, cmd::HideToTray, 0);
         return 0;
+    case WM_QUERYENDSESSION:
+        SaveAllPreferences(prefStore(), appSettings(), p.preferences);
+        return TRUE;
     case WM_DESTROY:
-        SaveAllPreferences(prefStore(), appSettings(), g_program->preferences);
-        g_program->mainWindow = nullptr;
+        KillTimer(hwnd, kTickTimer);
+        SaveAllPreferences(prefStore(), appSettings(), p.preferences);
+        removeTrayIcon(p);
+        p.mainWindow = nullptr;
         PostQuitMessage(0);
         return 0;
     default:
         return DefWindowProcA(hwnd, message, wParam, lParam);
     }
+}
+
+// A second instance hands its arguments to the first one and ends. When the
+// first one's window does not show up within a few seconds, it ends too:
+// two instances never work on one calendar.
+bool handOverToFirstInstance(const std::string& commandLine) {
+    std::string args = commandLineArgument(commandLine);
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        HWND first = FindWindowA(kClassName, nullptr);
+        if (first) {
+            COPYDATASTRUCT cds{};
+            cds.dwData = kCommandLineCopyTag;
+            cds.cbData = DWORD(args.size() + 1);
+            cds.lpData = const_cast<char*>(args.c_str());
+            DWORD_PTR result = 0;
+            SendMessageTimeoutA(first, WM_COPYDATA, WPARAM(GetDesktopWindow()), LPARAM(&cds),
+                                SMTO_NORMAL, 30000, &result);
+            return true;
+        }
+        Sleep(100);
+    }
+    showMessage("Tavrin is already running, but was unable to find its window.");
+    return false;
+}
+
+void allowCopyDataFromLowerIntegrity() {
+    using Filter = BOOL(WINAPI*)(UINT, DWORD);
+    HMODULE user32 = GetModuleHandleA("user32.dll");
+    auto filter = user32 ? reinterpret_cast<Filter>(reinterpret_cast<void*>(
+                               GetProcAddress(user32, "ChangeWindowMessageFilter")))
+                         : nullptr;
+    if (filter) filter(WM_COPYDATA, 1 /* MSGFLT_ADD */);
 }
 
 }  // namespace
@@ -144,6 +613,7 @@ int startProgram(const std::string& commandLine, int showCommand) {
     Program program;
     g_program = &program;
     env().prompt = &program.prompt;
+    program.instance = GetModuleHandleA(nullptr);
 
     char modulePath[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, modulePath, MAX_PATH);
@@ -159,6 +629,13 @@ int startProgram(const std::string& commandLine, int showCommand) {
     configurePrefStore(prefStore(), makeRegistryBackend(), ini, program.portableMode);
     setBodyCipher(&calendarCipher());
 
+    HANDLE mutex = CreateMutexA(nullptr, TRUE, kMutexName);
+    if (mutex && GetLastError() == ERROR_ALREADY_EXISTS) {
+        CloseHandle(mutex);
+        handOverToFirstInstance(commandLine);
+        return 0;
+    }
+
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
         showMessage("Error initializing COM", PromptButtons::Ok, PromptIcon::Error);
         return 0;
@@ -167,45 +644,63 @@ int startProgram(const std::string& commandLine, int showCommand) {
                              prefStore().ReadPrefInt("conduit", "outen", 1) == 1;
     program.args = parseStartupCommandLine(commandLine, outlookSyncActive, program.portableMode);
 
-    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_DATE_CLASSES | ICC_TAB_CLASSES};
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_DATE_CLASSES | ICC_TAB_CLASSES |
+                                             ICC_BAR_CLASSES | ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&icc);
 
-    HINSTANCE instance = GetModuleHandleA(nullptr);
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
     wc.style = CS_OWNDC | CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
     wc.lpfnWndProc = mainWindowProc;
-    wc.hInstance = instance;
-    wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(101));
+    wc.hInstance = program.instance;
+    wc.hIcon = LoadIconA(program.instance, MAKEINTRESOURCEA(101));
     if (!wc.hIcon) wc.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
     wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = kClassName;
     RegisterClassExA(&wc);
 
+    program.mainMenu = buildMenu(
+        mainMenu(GetFileAttributesA((program.programFolder + "TVGSync.exe").c_str()) !=
+                 INVALID_FILE_ATTRIBUTES),
+        false);
     HWND hwnd = CreateWindowExA(0, kClassName, "Tavrin", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                CW_USEDEFAULT, 640, 480, nullptr, nullptr, instance, nullptr);
+                                CW_USEDEFAULT, 720, 520, nullptr, program.mainMenu,
+                                program.instance, nullptr);
     if (!hwnd) {
         CoUninitialize();
+        if (mutex) CloseHandle(mutex);
         return 1;
     }
     program.prompt.owner = hwnd;
-    if (program.args.quitAfterStartup) {
-        // Started to check once and leave: the window stays hidden.
-        PostMessageA(hwnd, WM_CLOSE, 0, 0);
+    program.accelerators = buildAccelerators(fullAccelerators());
+    layout(program);
+    refillList(program);
+
+    if (appSettings().startup.hidden == 1 || program.args.quitAfterStartup) {
+        // Kept in the notification area only.
     } else {
-        ShowWindow(hwnd, showCommand);
+        int state = appSettings().windows.state;
+        ShowWindow(hwnd, state == 2 ? SW_SHOWMINIMIZED
+                         : state == 3 ? SW_SHOWMAXIMIZED
+                         : state == 1 ? SW_SHOWNORMAL
+                                      : showCommand);
         UpdateWindow(hwnd);
     }
+    allowCopyDataFromLowerIntegrity();
 
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        if (program.mainWindow && TranslateAcceleratorA(program.mainWindow, program.accelerators, &msg))
+            continue;
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
+    DestroyAcceleratorTable(program.accelerators);
     env().prompt = nullptr;
     g_program = nullptr;
     CoUninitialize();
+    if (mutex) CloseHandle(mutex);
     return int(msg.wParam);
 }
 

@@ -22,6 +22,14 @@ EventTable readCalendar(const std::string& path) {
     return table;
 }
 
+// Exit asks "Do you still want to quit?" unless switched off; these tests
+// leave by "/quit" or the Exit command without answering it.
+class NoExitQuestion : public ::testing::Environment {
+public:
+    void SetUp() override { setPreference("prompts", "askexit", 0); }
+};
+const auto* const kNoExitQuestion = ::testing::AddGlobalTestEnvironment(new NoExitQuestion);
+
 }  // namespace
 
 TEST(Startup, MissingCalendarIsCreatedWithoutAQuestion) {
@@ -82,7 +90,7 @@ TEST(Startup, LoadsAGoodCalendarAndShowsItsWindow) {
     char caption[64] = {};
     GetWindowTextA(main, caption, sizeof caption);
     EXPECT_STREQ(caption, "Tavrin");
-    PostMessageA(main, WM_CLOSE, 0, 0);
+    PostMessageA(main, WM_COMMAND, 40003, 0);   // Exit
     EXPECT_EQ(p.wait(kWait), 0);
     EXPECT_EQ(readFile(cal), image);   // loading a current file writes nothing
 }

@@ -1,5 +1,10 @@
 #include "driver/driver.h"
 
+#include <commctrl.h>
+
+#include "app/settings/portable_mode.h"
+#include "app/settings/pref_store.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -162,6 +167,38 @@ bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 bool fileExists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool selectListRows(const Process& p, HWND list, const std::vector<int>& rows) {
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE | PROCESS_VM_READ, FALSE,
+                                 p.id());
+    if (!process) return false;
+    void* remote = VirtualAllocEx(process, nullptr, sizeof(LVITEMA), MEM_COMMIT, PAGE_READWRITE);
+    bool ok = remote != nullptr;
+    auto setState = [&](int row, UINT state) {
+        LVITEMA item{};
+        item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        item.state = state;
+        SIZE_T written = 0;
+        ok = ok && WriteProcessMemory(process, remote, &item, sizeof item, &written);
+        if (ok) SendMessageA(list, LVM_SETITEMSTATE, WPARAM(row), LPARAM(remote));
+    };
+    setState(-1, 0);
+    for (int row : rows) setState(row, LVIS_SELECTED | LVIS_FOCUSED);
+    if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    return ok;
+}
+
+HWND child(HWND parent, int id) { return GetDlgItem(parent, id); }
+
+void setPreference(const char* section, const char* key, int value) {
+    static bool configured = false;
+    if (!configured) {
+        configurePrefStore(prefStore(), makeRegistryBackend(), "", false);
+        configured = true;
+    }
+    prefStore().WritePrefInt(section, key, value);
 }
 
 }  // namespace tavrin::driver

@@ -58,3 +58,15 @@ bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
 bool fileExists(const std::string& path);
 
 }  // namespace tavrin::driver
+
+namespace tavrin::driver {
+
+// Selects exactly the given rows of a list view in another process (the
+// item structure is placed in that process's memory).
+bool selectListRows(const Process& p, HWND list, const std::vector<int>& rows);
+// A child window of the parent by control id.
+HWND child(HWND parent, int id);
+// Writes an integer preference into the registry tree the program reads.
+void setPreference(const char* section, const char* key, int value);
+
+}  // namespace tavrin::driver

@@ -1,0 +1,174 @@
+// The main window under Wine: hiding to the tray and coming back, the hand-over
+// from a second instance, the command table's enable states, deleting events
+// from the list.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <functional>
+#include <memory>
+
+#include "app/shell/logic/commands.h"
+#include "app/shell/menus_win.h"
+#include "common/calendar_file.h"
+#include "driver/driver.h"
+
+using namespace tavrin;
+using namespace tavrin::driver;
+
+namespace {
+
+constexpr DWORD kWait = 20000;
+constexpr int kListId = 20100;
+
+bool waitFor(const std::function<bool()>& condition, DWORD milliseconds = kWait) {
+    DWORD start = GetTickCount();
+    while (!condition()) {
+        if (GetTickCount() - start > milliseconds) return false;
+        Sleep(50);
+    }
+    return true;
+}
+
+EventTable calendarWith(const std::vector<const char*>& names) {
+    EventTable t;
+    defaultCategories(t);
+    for (const char* name : names) {
+        Event e;
+        newEvent(e, 6, 1, 2031, -1);
+        setField(e.name, name);
+        addEvent(t, e, "", {});
+    }
+    sortEventTable(t);
+    return t;
+}
+
+std::vector<std::string> namesIn(const std::string& path) {
+    std::vector<uint8_t> bytes = readFile(path);
+    EventTable t;
+    std::vector<std::string> names;
+    if (bytes.size() < kHeaderSize ||
+        !parseBody(bytes.data() + kHeaderSize, bytes.size() - kHeaderSize, t))
+        return {"<unreadable>"};
+    for (const StoredEvent& s : t.events) names.push_back(fieldText(s.ev.name));
+    return names;
+}
+
+class Shell : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setPreference("prompts", "askexit", 0);
+        setPreference("prompts", "askdelete", 1);
+        setPreference("startup", "hidden", 0);
+    }
+    void start(const std::vector<const char*>& names) {
+        ASSERT_TRUE(writeFile(cal, serializeCalendar(calendarWith(names))));
+        program = std::make_unique<Process>(tavrinExe(), "\"" + cal + "\"");
+        main = waitForWindow(*program, "Tavrin", kWait, true);
+        ASSERT_TRUE(main);
+    }
+    void TearDown() override {
+        if (program && program->running()) {
+            PostMessageA(main, WM_COMMAND, cmd::Exit, 0);
+            EXPECT_EQ(program->wait(kWait), 0);
+        }
+    }
+    ScratchFolder dir{"shell"};
+    std::string cal = dir.file("mydata.bdy");
+    std::unique_ptr<Process> program;
+    HWND main = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Shell, CloseHidesToTheTrayAndTheTrayBringsItBack) {
+    start({"One"});
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(waitFor([&] { return !IsWindowVisible(main); }));
+    Sleep(500);
+    EXPECT_TRUE(program->running());
+    PostMessageA(main, WM_USER + 1, 100, WM_LBUTTONDOWN);   // left click on the tray icon
+    EXPECT_TRUE(waitFor([&] { return IsWindowVisible(main) != FALSE; }));
+    PostMessageA(main, WM_COMMAND, cmd::HideToTray, 0);
+    EXPECT_TRUE(waitFor([&] { return !IsWindowVisible(main); }));
+    PostMessageA(main, WM_COMMAND, cmd::TrayExit, 0);
+    EXPECT_EQ(program->wait(kWait), 0);
+}
+
+TEST_F(Shell, SecondInstanceHandsOverAndEnds) {
+    start({"One"});
+    PostMessageA(main, WM_COMMAND, cmd::HideToTray, 0);
+    ASSERT_TRUE(waitFor([&] { return !IsWindowVisible(main); }));
+    Process second(tavrinExe(), "\"C:\\Program Files\\some where\\calendar.ics\"");
+    EXPECT_EQ(second.wait(kWait), 0);
+    EXPECT_TRUE(waitFor([&] { return IsWindowVisible(main) != FALSE; }));
+    EXPECT_TRUE(program->running());
+}
+
+// Wine keeps menus inside their process, so the menus are built here from the
+// same table and code as the program's; the running program is then sent every
+// command that is not in this build and must ignore each one.
+TEST_F(Shell, EveryMenuCommandWorksOrIsGreyed) {
+    HMENU bar = buildMenu(mainMenu(true), false);
+    ASSERT_TRUE(bar);
+    std::vector<int32_t> unavailable;
+    int checked = 0;
+    std::function<void(HMENU)> walk = [&](HMENU menu) {
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            if (HMENU sub = GetSubMenu(menu, i)) {
+                walk(sub);
+                continue;
+            }
+            UINT id = GetMenuItemID(menu, i);
+            if (id == 0 || id == UINT(-1)) continue;
+            ++checked;
+            bool greyed = (GetMenuState(menu, UINT(i), MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED)) != 0;
+            EXPECT_EQ(greyed, !commandAvailable(int32_t(id))) << "command " << id;
+            if (greyed) unavailable.push_back(int32_t(id));
+        }
+    };
+    walk(bar);
+    DestroyMenu(bar);
+    EXPECT_GT(checked, 30);
+
+    start({"One", "Two"});
+    for (int32_t id : unavailable) PostMessageA(main, WM_COMMAND, WPARAM(id), 0);
+    Sleep(1000);
+    EXPECT_FALSE(waitForMessageBox(*program, 500).window);
+    EXPECT_TRUE(program->running());
+    EXPECT_TRUE(IsWindowVisible(main));
+}
+
+TEST_F(Shell, DeleteOneAndSeveralEventsFromTheList) {
+    start({"Alpha", "Bravo", "Charlie", "Delta"});
+    HWND list = child(main, kListId);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 4);
+
+    // One event: the question names it; Yes deletes it.
+    ASSERT_TRUE(selectListRows(*program, list, {1}));
+    PostMessageA(main, WM_COMMAND, cmd::Delete, 0);
+    MessageBoxInfo box = waitForMessageBox(*program, kWait);
+    ASSERT_TRUE(box.window);
+    EXPECT_EQ(box.text, "Delete 'Bravo' Scheduled Event?");
+    answer(box, IDYES);
+    EXPECT_TRUE(waitFor([&] { return SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) == 3; }));
+    EXPECT_EQ(namesIn(cal), (std::vector<std::string>{"Alpha", "Charlie", "Delta"}));
+
+    // Two events: one question for both; No keeps them, Yes deletes them.
+    ASSERT_TRUE(selectListRows(*program, list, {0, 2}));
+    PostMessageA(main, WM_COMMAND, cmd::Delete, 0);
+    box = waitForMessageBox(*program, kWait);
+    ASSERT_TRUE(box.window);
+    EXPECT_EQ(box.text, "Delete 2 Events?");
+    answer(box, IDNO);
+    Sleep(500);
+    EXPECT_EQ(namesIn(cal).size(), 3u);
+    PostMessageA(main, WM_COMMAND, cmd::Delete, 0);
+    box = waitForMessageBox(*program, kWait);
+    ASSERT_TRUE(box.window);
+    answer(box, IDYES);
+    EXPECT_TRUE(waitFor([&] { return SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) == 1; }));
+    EXPECT_EQ(namesIn(cal), (std::vector<std::string>{"Charlie"}));
+}

@@ -104,6 +104,8 @@ MoonPhases moonPhases(const Date& from, const Date& to) {
     // The series starts before January 1 of from's year; 14 lunations a year
     // plus two more bound the walk.
     const int limit = (to.year - from.year + 2) * 14;
+    out.fullMoons.reserve(size_t(to.year - from.year + 1) * 15);
+    out.newMoons.reserve(size_t(to.year - from.year + 1) * 15);
     for (int pass = 0; pass < 2; ++pass) {
         std::vector<DateTime>& list = pass == 0 ? out.fullMoons : out.newMoons;
         const double offset = pass == 0 ? 0.5 : 0.0;

@@ -106,9 +106,15 @@ enum class DeleteOccurrenceResult {
     Cancelled,           // the user chose neither
     Failed               // no such event
 };
-// Deletes the occurrence on `date` of the event at `index`, or the whole event
-// as described above. The caller re-sorts, refreshes and saves when something
-// changed. `ask` defaults to askDeleteScope.
+// Deletes the occurrence on `date` of the event at `index`. A recurring
+// Scheduled event with at least two occurrences asks `ask` (default
+// askDeleteScope): the occurrence becomes a deleted date (already deleted:
+// "Error: Occurrence on this date has already been deleted"), or the whole
+// event goes. Any other event (one time, a single occurrence left, birthdays,
+// anniversaries, holidays) is deleted whole after "Delete '%s' %s Event?",
+// which is asked only while the prompts/askdelete setting is on. Deleted
+// events are logged for Google. The caller re-sorts, refreshes and saves when
+// something changed.
 DeleteOccurrenceResult deleteOccurrence(
     EventTable& table, int32_t index, const Date& date,
     const std::function<DeleteScope(const Event&, const Date&)>& ask = askDeleteScope);

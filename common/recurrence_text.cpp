@@ -19,9 +19,11 @@ std::string format(const char* fmt, ...) {
 
 const char* plural(int32_t interval) { return interval >= 2 ? "s" : ""; }
 
+// Holidays recur every year whatever their interval field holds, and are
+// described so.
 std::string yearlyPhrase(const Event& e) {
-    std::string period = e.yearlyInterval < 2 ? std::string("year")
-                                              : format("%d years", e.yearlyInterval);
+    int32_t interval = e.type == Holiday ? 1 : e.yearlyInterval;
+    std::string period = interval < 2 ? std::string("year") : format("%d years", interval);
     if (e.yearlyByPosition == 1)
         return format("every %s on the %s %s of %s", period.c_str(),
                       positionText(e.yearlyPosition), dayKindText(e.yearlyDayKind),

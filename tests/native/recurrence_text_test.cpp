@@ -40,6 +40,7 @@ TEST(DescribeRecurrence, EveryPhrase) {
          "yearlyPositionMonth=6",
          "every year on the third Sunday of June"},
         {"type=4 holidayRule=5 yearlyMonth=12 yearlyDate=25", "every year on December 25"},
+        {"type=4 yearlyMonth=12 yearlyDate=24 yearlyInterval=3", "every year on December 24"},
         {"type=4 holidayRule=2", "every year, 46 days before Easter"},
         {"type=4 holidayRule=8", "every year, the 2nd Sunday of March (effective 2007)"},
         {"type=4 holidayRule=9", "every year, the 1st Sunday of November (effective 2007)"},

@@ -1,0 +1,11 @@
+# The occurrence benchmark compares itself with libical when it is installed.
+find_package(PkgConfig QUIET)
+if(PKG_CONFIG_FOUND)
+  pkg_check_modules(TAVRIN_LIBICAL QUIET IMPORTED_TARGET libical)
+endif()
+if(TARGET occurrence_bench AND TAVRIN_LIBICAL_FOUND)
+  target_link_libraries(occurrence_bench PRIVATE PkgConfig::TAVRIN_LIBICAL)
+  target_compile_definitions(occurrence_bench PRIVATE TAVRIN_HAVE_LIBICAL=1)
+else()
+  message(STATUS "libical not found: occurrence_bench runs without the comparison")
+endif()

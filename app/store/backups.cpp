@@ -332,6 +332,9 @@ RestoreResult restoreFrom(EventTable& table, const std::string& dataPath) {
 
 bool migrateOldData(const std::string& dataPath, const std::string& programFolder) {
     if (settingInt("startup", "movedoldfiles", 0) == 1) return false;
+    // Without both folders nothing can be placed (a bare name would resolve
+    // against the current directory).
+    if (programFolder.empty() || folderOf(dataPath).empty()) return false;
     FileSystem& fs = *env().fs;
     FolderOps& ops = folders();
     const std::string oldCalendar = joinPath(programFolder, "mydata.bdy");

@@ -490,6 +490,11 @@ TEST_F(MigrateTest, NothingToMoveIsRememberedAndTheChosenFolderIsLeftAlone) {
     EXPECT_EQ(env_.settings.ints.count("startup/movedoldfiles"), 0u);
     EXPECT_TRUE(std::filesystem::exists(program_.file("mydata.bdy")));
 
+    // Folders that are not known.
+    EXPECT_FALSE(migrateOldData(dataPath_, ""));
+    EXPECT_FALSE(migrateOldData("mydata.bdy", programFolder_));
+    EXPECT_EQ(env_.settings.ints.count("startup/movedoldfiles"), 0u);
+
     // Already done.
     setting("startup/movedoldfiles") = 1;
     EXPECT_FALSE(migrateOldData(dataPath_, programFolder_));

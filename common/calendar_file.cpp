@@ -254,9 +254,11 @@ bool findDuplicateIds(const EventTable& t, int32_t& first, int32_t& second) {
     return false;
 }
 
-void repairDuplicateIds(EventTable& t, const std::string& path) {
+// In restore mode (a backup being tried out) the repair stays in memory: the
+// caller saves and discards the Google identities only once the user keeps it.
+bool repairDuplicateIds(EventTable& t, const std::string& path, bool restoreMode) {
     int32_t a = 0, b = 0;
-    if (!findDuplicateIds(t, a, b)) return;
+    if (!findDuplicateIds(t, a, b)) return false;
     std::string nameA = fieldText(t.events[size_t(a)].ev.name);
     std::string nameB = fieldText(t.events[size_t(b)].ev.name);
     std::vector<char> text(nameA.size() + nameB.size() + 200);
@@ -265,11 +267,12 @@ void repairDuplicateIds(EventTable& t, const std::string& path) {
                   "Please notify Dorvex Software and let us know what you were doing.",
                   nameA.c_str(), nameB.c_str());
     showMessage(text.data(), PromptButtons::Ok, PromptIcon::Warning);
-    if (env().discardGoogleIdentities) env().discardGoogleIdentities();
+    if (!restoreMode && env().discardGoogleIdentities) env().discardGoogleIdentities();
     resetUniqueIds(t);
     sortEventTable(t);
-    saveCalendar(t, path);
+    if (!restoreMode) saveCalendar(t, path);
     showMessage("Unique IDs have been reset.");
+    return true;
 }
 
 bool busyRefusal(bool forLoad) {
@@ -354,7 +357,7 @@ Outcome readCalendarFile(const std::string& path, bool restoreMode, EventTable& 
     }
     if (version < 1 || version > 9) return Outcome::Unknown;
 
-    if (version <= 7) {
+    if (version <= 7 && !restoreMode) {
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, ".backup%d", version);
         fs.copyFile(path, path + suffix, true);
@@ -379,7 +382,8 @@ void newCalendar(EventTable& table) {
     sortEventTable(table);
 }
 
-bool loadCalendar(EventTable& table, const std::string& path, bool restoreMode) {
+bool loadCalendar(EventTable& table, const std::string& path, bool restoreMode,
+                  LoadReport* report) {
     if (busyRefusal(true)) return false;
     EventTable loaded;
     int32_t version = 0;
@@ -403,10 +407,14 @@ bool loadCalendar(EventTable& table, const std::string& path, bool restoreMode) 
         loaded.header.version = kCalendarVersion;
         loaded.selected = -1;
         table = std::move(loaded);
-        if (env().calendarWritten) env().calendarWritten();
-        repairDuplicateIds(table, path);
+        if (!restoreMode && env().calendarWritten) env().calendarWritten();
+        bool repaired = repairDuplicateIds(table, path, restoreMode);
+        if (report) {
+            report->version = version;
+            report->idsRepaired = repaired;
+        }
         if (version == 6 || version == 7) stampAll(table);
-        if (version != kCalendarVersion) saveCalendar(table, path);
+        if (version != kCalendarVersion && !restoreMode) saveCalendar(table, path);
         return true;
     }
 

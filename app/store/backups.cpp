@@ -287,8 +287,9 @@ RestoreResult restoreFrom(EventTable& table, const std::string& dataPath) {
     bool ok;
     {
         TrialLoad trial;
-        ok = loadCalendar(loaded, chosen, true);
-        discardGoogle = trial.discardRequested();
+        LoadReport report;
+        ok = loadCalendar(loaded, chosen, true, &report);
+        discardGoogle = report.idsRepaired || trial.discardRequested();
     }
     if (!ok) {
         showMessage(unable, PromptButtons::Ok, PromptIcon::Error);

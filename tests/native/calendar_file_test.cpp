@@ -454,3 +454,20 @@ TEST_F(CalendarFileTest, ExistingBackupCopyIsNotOverwritten) {
     ASSERT_TRUE(loadCalendar(table, path, false));
     EXPECT_EQ(test::readFileBytes(path + ".backup5"), (std::vector<uint8_t>{1, 2, 3}));
 }
+
+// A backup tried out by the restore command is never written to, and nothing
+// appears beside it.
+TEST_F(CalendarFileTest, RestoreModeConvertsAndRepairsOnlyInMemory) {
+    StoredEvent a = sample("a", 1, 1, 2024, ""), b = sample("b", 1, 2, 2024, "");
+    a.ev.uniqueId = b.ev.uniqueId = 4;
+    std::vector<uint8_t> image = oldFile(7, {a, b}, 4, {});
+    test::writeFileBytes(path, image);
+    bool discarded = false;
+    env().discardGoogleIdentities = [&] { discarded = true; };
+    EventTable table;
+    ASSERT_TRUE(loadCalendar(table, path, true));
+    EXPECT_EQ(table.events[0].ev.uniqueId + table.events[1].ev.uniqueId, 3);   // renumbered 1, 2
+    EXPECT_FALSE(discarded);
+    EXPECT_EQ(test::readFileBytes(path), image);
+    EXPECT_FALSE(std::filesystem::exists(path + ".backup7"));
+}

@@ -55,11 +55,15 @@ function(_tavrin_resources_rules)
   file(GLOB dialog_sources CONFIGURE_DEPENDS ${src}/dialogs/*.dlg)
   file(GLOB dialog_headers CONFIGURE_DEPENDS ${src}/dialogs/*.h)
   list(SORT dialog_sources)
+  # The dialog sources #include their id headers from resources/dialogs or by
+  # a path from the source root; the depfile names every header read.
   add_custom_command(
     OUTPUT ${gen}/dialogs.rc
     COMMAND ${TAVRIN_RES_PYTHON} ${src}/gen/dialog_variants.py ${gen}/dialogs.rc
-            ${dialog_sources} -I ${src}/dialogs
+            ${dialog_sources} -I ${src}/dialogs -I ${CMAKE_SOURCE_DIR}
+            --depfile ${gen}/dialogs.rc.d
     DEPENDS ${src}/gen/dialog_variants.py ${dialog_sources} ${dialog_headers}
+    DEPFILE ${gen}/dialogs.rc.d
     COMMENT "Writing the dialogs at 8, 10 and 12 pt"
     VERBATIM)
 
@@ -91,5 +95,6 @@ function(tavrin_generated_resources target)
   # CURSOR statements on the include path.
   target_include_directories(${target} PRIVATE
     $<$<COMPILE_LANGUAGE:RC>:${gen}>
-    $<$<COMPILE_LANGUAGE:RC>:${TAVRIN_RESOURCES_DIR}/dialogs>)
+    $<$<COMPILE_LANGUAGE:RC>:${TAVRIN_RESOURCES_DIR}/dialogs>
+    $<$<COMPILE_LANGUAGE:RC>:${CMAKE_SOURCE_DIR}>)
 endfunction()

@@ -2,6 +2,7 @@
 """Writes every dialog in the three sizes the program offers.
 
 Usage: dialog_variants.py OUT.rc SOURCE.dlg [SOURCE.dlg ...] [-I DIR ...]
+                          [--depfile FILE.d]
 
 A dialog source (.dlg) is a resource-script fragment: preprocessor lines
 (#include, #define) and DIALOG / DIALOGEX blocks.  Each dialog's FONT line
@@ -17,6 +18,10 @@ The dialog id may be a number or a name #defined in a header the source
 #includes (looked up beside the source and in the -I folders).  The output
 carries the sources' #include lines (so control ids keep their names) and
 the dialogs with numeric ids.
+
+With --depfile the script also writes a make-style list of the sources and
+headers it read, so a build reruns it when any of them changes; OUT.rc is
+rewritten on every run, so whatever compiles it follows.
 
 Errors (a dialog without the placeholder, an unknown id name, an id whose
 variants leave the 16-bit range or collide with another dialog) are reported
@@ -39,6 +44,15 @@ class DialogError(Exception):
     pass
 
 
+READ_FILES = []     # every source and header read, for the depfile
+
+
+def note_read(path):
+    path = os.path.abspath(path)
+    if path not in READ_FILES:
+        READ_FILES.append(path)
+
+
 def parse_int(text):
     text = text.strip().strip("()").strip()
     return int(text, 16) if text.lower().startswith("0x") else int(text)
@@ -49,6 +63,7 @@ def read_defines(path, dirs, seen, defines):
     if path in seen:
         return
     seen.add(path)
+    note_read(path)
     with open(path, encoding="latin-1") as f:
         for line in f:
             m = DEFINE_RE.match(line)
@@ -73,6 +88,7 @@ def find_header(name, dirs):
 def parse_source(path, include_dirs):
     """Returns (preprocessor lines, dialogs); a dialog is a dict with its
     numeric id, the source line, and its text lines."""
+    note_read(path)
     with open(path, encoding="latin-1") as f:
         lines = f.read().splitlines()
     here = os.path.dirname(os.path.abspath(path))
@@ -190,9 +206,13 @@ def main(argv):
     args = argv[1:]
     include_dirs = []
     files = []
+    depfile = None
     i = 0
     while i < len(args):
-        if args[i] == "-I" and i + 1 < len(args):
+        if args[i] == "--depfile" and i + 1 < len(args):
+            depfile = args[i + 1]
+            i += 2
+        elif args[i] == "-I" and i + 1 < len(args):
             include_dirs.append(args[i + 1])
             i += 2
         elif args[i].startswith("-I") and len(args[i]) > 2:
@@ -210,18 +230,18 @@ def main(argv):
     except (DialogError, OSError) as e:
         sys.stderr.write("dialog_variants: %s\n" % e)
         return 1
-    data = text.encode("latin-1")
-    try:
-        with open(out_path, "rb") as f:
-            if f.read() == data:
-                return 0
-    except OSError:
-        pass
-    tmp = out_path + ".tmp"
+    write_file(out_path, text.encode("latin-1"))
+    if depfile:
+        deps = " ".join(p.replace(" ", "\\ ") for p in READ_FILES)
+        write_file(depfile, ("%s: %s\n" % (out_path.replace(" ", "\\ "), deps)).encode("utf-8"))
+    return 0
+
+
+def write_file(path, data):
+    tmp = path + ".tmp"
     with open(tmp, "wb") as f:
         f.write(data)
-    os.replace(tmp, out_path)
-    return 0
+    os.replace(tmp, path)
 
 
 if __name__ == "__main__":

@@ -529,13 +529,7 @@ def png_file(canvas, background):
 
 
 def write(path, data):
-    """Writes only when the content changed, so builds stay incremental."""
-    try:
-        with open(path, "rb") as f:
-            if f.read() == data:
-                return
-    except OSError:
-        pass
+    """Replaces a file whole, so a build never sees half of one."""
     tmp = path + ".tmp"
     with open(tmp, "wb") as f:
         f.write(data)

@@ -212,8 +212,13 @@ class DialogVariants(unittest.TestCase):
         return path
 
     def test_about_box_in_three_sizes(self):
-        r, text = self.sizer(os.path.join(DIALOGS, "about.dlg"))
+        dep = os.path.join(self.tmp.name, "dialogs.rc.d")
+        r, text = self.sizer(os.path.join(DIALOGS, "about.dlg"), extra=("--depfile", dep))
         self.assertEqual(r.returncode, 0, r.stderr)
+        target, deps = read(dep).decode().split(": ")
+        self.assertTrue(target.endswith("dialogs.rc"))
+        self.assertEqual(sorted(os.path.basename(d) for d in deps.split()),
+                         ["about.dlg", "about_ids.h"])
         blocks = text.split("// IDD_ABOUT, ")[1:]
         self.assertEqual(len(blocks), 3)
         for block, (rid, pt) in zip(blocks, ((2007, 8), (2507, 10), (3007, 12))):

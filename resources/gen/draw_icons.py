@@ -17,6 +17,11 @@ Writes into OUTDIR:
                                disabled image (24-bit), 18 glyphs each
   cursor_426.cur ... 428       drag cursors: move, copy, no-drop
   images.rc                    resource statements for all of the above
+
+With --preview the script also paints everything into one PNG.  The picture
+in docs/resources-preview.png must stay current (the generator check
+compares it); after changing a drawing run
+  /usr/bin/python3 resources/gen/draw_icons.py /tmp/icons --preview docs/resources-preview.png
 """
 
 import math

@@ -383,7 +383,7 @@ void newCalendar(EventTable& table) {
 }
 
 bool loadCalendar(EventTable& table, const std::string& path, bool restoreMode,
-                  LoadReport* report) {
+                  CalendarLoadReport* report) {
     if (busyRefusal(true)) return false;
     EventTable loaded;
     int32_t version = 0;

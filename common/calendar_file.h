@@ -32,12 +32,12 @@ BodyCipher* bodyCipher();
 // Replaces the table with the file's content. restoreMode (a backup being
 // tried out): no file is ever created or overwritten and failures only report.
 // On failure the table is as it was before the call.
-struct LoadReport {
+struct CalendarLoadReport {
     int32_t version = 0;        // the version the file had
     bool idsRepaired = false;   // two events shared a unique ID: all were renumbered
 };
 bool loadCalendar(EventTable& table, const std::string& path, bool restoreMode,
-                  LoadReport* report = nullptr);
+                  CalendarLoadReport* report = nullptr);
 
 // Writes the whole table to path as version 9. The previous file stays intact
 // until the new one is completely written.

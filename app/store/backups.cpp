@@ -287,7 +287,7 @@ RestoreResult restoreFrom(EventTable& table, const std::string& dataPath) {
     bool ok;
     {
         TrialLoad trial;
-        LoadReport report;
+        CalendarLoadReport report;
         ok = loadCalendar(loaded, chosen, true, &report);
         discardGoogle = report.idsRepaired || trial.discardRequested();
     }

@@ -1,10 +1,12 @@
 // Program entry and the main window of Tavrin.
 #include <windows.h>
 #include <commctrl.h>
+#include <commdlg.h>
 #include <shellapi.h>
 #include <shlobj.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "app/settings/portable_mode.h"
@@ -13,7 +15,11 @@
 #include "app/shell/logic/commands.h"
 #include "app/shell/logic/main_window_rules.h"
 #include "app/shell/logic/startup_args.h"
+#include "app/store/backup_prefs.h"
+#include "app/store/backups.h"
 #include "app/store/calendar_cipher.h"
+#include "resources/dialogs/about_ids.h"
+#include "resources/dialogs/confirm_exit_ids.h"
 #include "common/calendar_file.h"
 #include "common/env.h"
 #include "common/event_table.h"
@@ -69,6 +75,32 @@ Program* g_program = nullptr;
 std::string withBackslash(std::string folder) {
     if (!folder.empty() && folder.back() != '\\') folder += '\\';
     return folder;
+}
+
+// Every dialog exists at N (8 pt), N + 500 (10 pt) and N + 1000 (12 pt).
+int dialogId(int base) {
+    int size = appSettings().view.dlgsize;
+    return base + (size >= 12 ? 1000 : size >= 10 ? 500 : 0);
+}
+
+bool chooseBackupFile(const BackupFileDialog& d, std::string& path) {
+    char file[MAX_PATH] = {};
+    std::string filter = d.filterName + '\0' + d.filterPattern + '\0' + '\0';
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = g_program->mainWindow;
+    ofn.lpstrFilter = filter.c_str();
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = MAX_PATH;
+    ofn.lpstrTitle = d.title.c_str();
+    ofn.lpstrDefExt = d.defaultExtension.c_str();
+    ofn.lpstrInitialDir = d.initialFolder.empty() ? nullptr : d.initialFolder.c_str();
+    ofn.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR |
+                (d.save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST);
+    BOOL ok = d.save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn);
+    if (!ok) return false;
+    path = file;
+    return true;
 }
 
 // ---- Folders, preferences and the calendar -----------------------------------
@@ -281,11 +313,16 @@ void restoreFromTray(Program& p) {
     SetForegroundWindow(p.mainWindow);
 }
 
+INT_PTR CALLBACK confirmExitProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam);
+
 void exitProgram(Program& p) {
     if (appSettings().prompts.askexit == 1 &&
-        showMessage("Do you still want to quit?", PromptButtons::YesNo, PromptIcon::Question) !=
-            PromptAnswer::Yes)
+        DialogBoxParamA(p.instance, MAKEINTRESOURCEA(dialogId(IDD_CONFIRM_EXIT)), p.mainWindow,
+                        confirmExitProc, 0) != IDYES)
         return;
+    if (!purgeAtExit(p.table, p.calendarFilePath)) return;
+    SaveAllPreferences(prefStore(), appSettings(), p.preferences);
+    rotateBackup(p.calendarFilePath);
     KillTimer(p.mainWindow, kTickTimer);
     DestroyWindow(p.mainWindow);
 }
@@ -301,9 +338,55 @@ void deleteFromList(Program& p) {
     refillList(p, first);
 }
 
+INT_PTR CALLBACK aboutProc(HWND dlg, UINT message, WPARAM wParam, LPARAM) {
+    static HFONT large = nullptr;
+    switch (message) {
+    case WM_INITDIALOG: {
+        char text[64];
+        std::snprintf(text, sizeof text, "Version %d.%d", 1, 0);
+        SetDlgItemTextA(dlg, IDC_ABOUT_VERSION, text);
+        SetDlgItemTextA(dlg, IDC_ABOUT_RELEASE, "Release Date: ");
+        LOGFONTA lf{};
+        lf.lfHeight = -24;
+        lf.lfWeight = FW_BOLD;
+        lstrcpyA(lf.lfFaceName, "MS Shell Dlg");
+        large = CreateFontIndirectA(&lf);
+        SendDlgItemMessageA(dlg, IDC_ABOUT_PRODUCT, WM_SETFONT, WPARAM(large), TRUE);
+        EnableWindow(GetDlgItem(dlg, IDC_ABOUT_WEBPAGE), FALSE);
+        EnableWindow(GetDlgItem(dlg, IDC_ABOUT_CONTACT), FALSE);
+        return TRUE;
+    }
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) EndDialog(dlg, IDOK);
+        return TRUE;
+    case WM_DESTROY:
+        if (large) DeleteObject(large);
+        large = nullptr;
+        return FALSE;
+    }
+    return FALSE;
+}
+
 void aboutBox(Program& p) {
-    std::string text = "Tavrin\n\nVersion 1.0\n\nA reminder calendar for Windows.";
-    MessageBoxA(p.mainWindow, text.c_str(), "About Tavrin", MB_OK | MB_ICONINFORMATION);
+    DialogBoxParamA(p.instance, MAKEINTRESOURCEA(dialogId(IDD_ABOUT)), p.mainWindow, aboutProc, 0);
+}
+
+// The exit question: Yes and No both store "Do Not Ask Again"; closing the
+// box counts as No.
+INT_PTR CALLBACK confirmExitProc(HWND dlg, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+    case WM_INITDIALOG: return TRUE;
+    case WM_COMMAND: {
+        int id = LOWORD(wParam);
+        if (id == IDYES || id == IDNO || id == IDCANCEL) {
+            bool noAsk = IsDlgButtonChecked(dlg, IDC_CONFIRM_NOASK) == BST_CHECKED;
+            appSettings().prompts.askexit = noAsk ? 0 : 1;
+            EndDialog(dlg, id == IDYES ? IDYES : IDNO);
+        }
+        return TRUE;
+    }
+    }
+    return FALSE;
 }
 
 void runCommand(Program& p, int32_t id) {
@@ -323,6 +406,8 @@ void runCommand(Program& p, int32_t id) {
     case cmd::HideToTray: hideToTray(p); break;
     case cmd::TrayRestore: restoreFromTray(p); break;
     case cmd::About: aboutBox(p); break;
+    case cmd::Backup: backupTo(p.table, p.calendarFilePath); break;
+    case cmd::Restore: restoreFrom(p.table, p.calendarFilePath); break;
     case cmd::Delete:
     case cmd::ListDelete: deleteFromList(p); break;
     default: break;
@@ -333,11 +418,38 @@ void runCommand(Program& p, int32_t id) {
 
 void createToolbar(Program& p) {
     p.toolbar = CreateWindowExA(0, TOOLBARCLASSNAMEA, nullptr,
-                                WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS |
-                                    TBSTYLE_LIST | CCS_NORESIZE | CCS_NODIVIDER,
+                                WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TRANSPARENT |
+                                    (appSettings().toolbar.tips ? TBSTYLE_TOOLTIPS : 0) |
+                                    CCS_NORESIZE | CCS_NODIVIDER,
                                 0, 0, 0, 0, p.mainWindow, HMENU(INT_PTR(kToolbarId)), p.instance,
                                 nullptr);
     SendMessageA(p.toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    // The strips of the button size: image, mask, disabled image.
+    HDC screen = GetDC(nullptr);
+    int ppi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    int px = toolbarButtonSize(appSettings().toolbar.btnsize, ppi);
+    int base = px == 16 ? 429 : px == 20 ? 1447 : px == 24 ? 1450 : 1453;
+    auto strip = [&](int id, UINT flags) {
+        return static_cast<HBITMAP>(LoadImageA(p.instance, MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0,
+                                               flags));
+    };
+    HBITMAP image = strip(base, LR_CREATEDIBSECTION), mask = strip(base + 1, LR_MONOCHROME);
+    HBITMAP disabled = strip(base + 2, LR_CREATEDIBSECTION);
+    bool haveImages = image && mask;
+    if (haveImages) {
+        HIMAGELIST normal = ImageList_Create(px, px, ILC_COLOR32 | ILC_MASK, kToolbarImages, 0);
+        ImageList_Add(normal, image, mask);
+        SendMessageA(p.toolbar, TB_SETIMAGELIST, 0, LPARAM(normal));
+        SendMessageA(p.toolbar, TB_SETHOTIMAGELIST, 0, LPARAM(normal));
+        if (disabled) {
+            HIMAGELIST grey = ImageList_Create(px, px, ILC_COLOR32 | ILC_MASK, kToolbarImages, 0);
+            ImageList_Add(grey, disabled, mask);
+            SendMessageA(p.toolbar, TB_SETDISABLEDIMAGELIST, 0, LPARAM(grey));
+        }
+    }
+    for (HBITMAP b : {image, mask, disabled})
+        if (b) DeleteObject(b);
     std::array<bool, kToolbarImages> enabled;
     for (int i = 0; i < kToolbarImages; ++i) enabled[size_t(i)] = appSettings().toolbar.btn[i] != 0;
     std::vector<TBBUTTON> buttons;
@@ -346,7 +458,7 @@ void createToolbar(Program& p) {
         if (b.image < 0) {
             tb.fsStyle = BTNS_SEP;
         } else {
-            tb.iBitmap = I_IMAGENONE;
+            tb.iBitmap = haveImages ? b.image : I_IMAGENONE;
             tb.idCommand = b.command;
             tb.fsState = TBSTATE_ENABLED;
             tb.fsStyle = BTNS_AUTOSIZE | (b.check ? BTNS_CHECK : BTNS_BUTTON);
@@ -434,6 +546,13 @@ bool createMainWindowContents(HWND hwnd) {
     if (!settleFolders(p)) return false;
     loadPreferences(p);
     settleCalendarPath(p);
+    installOldDataMigration(p.programFolder);
+    connectBackupPrefs(backupHost());
+    backupHost().chooseFile = chooseBackupFile;
+    backupHost().calendarReplaced = [] {
+        sortEventTable(g_program->table);
+        refillList(*g_program);
+    };
     prefStore().WritePrefString("startup", "current_data_path", p.calendarFilePath);
     createToolbar(p);
     createList(p);
@@ -449,6 +568,7 @@ bool createMainWindowContents(HWND hwnd) {
 }
 
 void tick(Program& p) {
+    if (restoreInProgress()) return;
     Date now = today();
     if (now.day != p.trayDay || p.trayUpdateFailed) {
         p.trayDay = now.day;
@@ -562,10 +682,10 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         return 0;
     case WM_QUERYENDSESSION:
         SaveAllPreferences(prefStore(), appSettings(), p.preferences);
+        rotateBackup(p.calendarFilePath);
         return TRUE;
     case WM_DESTROY:
         KillTimer(hwnd, kTickTimer);
-        SaveAllPreferences(prefStore(), appSettings(), p.preferences);
         removeTrayIcon(p);
         p.mainWindow = nullptr;
         PostQuitMessage(0);

@@ -84,7 +84,7 @@ std::map<int32_t, bool>& availability() {
     static std::map<int32_t, bool> a = {
         {cmd::Exit, true}, {cmd::TrayExit, true}, {cmd::HideToTray, true},
         {cmd::TrayRestore, true}, {cmd::About, true}, {cmd::Delete, true},
-        {cmd::ListDelete, true},
+        {cmd::ListDelete, true}, {cmd::Backup, true}, {cmd::Restore, true},
     };
     return a;
 }

@@ -25,29 +25,39 @@ std::string tavrinExe() {
     return exe ? windowsPath(exe) : std::string("Tavrin.exe");
 }
 
-ScratchFolder::ScratchFolder(const std::string& name) {
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    path_ = std::string(temp) + "tavrin-" + name + "-" + std::to_string(GetCurrentProcessId());
-    CreateDirectoryA(path_.c_str(), nullptr);
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::string pattern = path_ + "\\*";
+namespace {
+void removeTree(const std::string& folder) {
     WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA(pattern.c_str(), &fd);
+    HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &fd);
     if (h != INVALID_HANDLE_VALUE) {
         do {
-            std::string f = path_ + "\\" + fd.cFileName;
-            if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            std::string name = fd.cFileName;
+            if (name == "." || name == "..") continue;
+            std::string f = folder + "\\" + name;
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                removeTree(f);
+            } else {
                 SetFileAttributesA(f.c_str(), FILE_ATTRIBUTE_NORMAL);
                 DeleteFileA(f.c_str());
             }
         } while (FindNextFileA(h, &fd));
         FindClose(h);
     }
-    RemoveDirectoryA(path_.c_str());
+    RemoveDirectoryA(folder.c_str());
 }
+}  // namespace
+
+ScratchFolder::ScratchFolder(const std::string& name) {
+    static int counter = 0;
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    path_ = std::string(temp) + "tavrin-" + name + "-" + std::to_string(GetCurrentProcessId()) +
+            "-" + std::to_string(++counter);
+    removeTree(path_);
+    CreateDirectoryA(path_.c_str(), nullptr);
+}
+
+ScratchFolder::~ScratchFolder() { removeTree(path_); }
 
 Process::Process(const std::string& exe, const std::string& arguments) {
     std::string line = "\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments);
@@ -150,6 +160,8 @@ bool answer(const MessageBoxInfo& box, int buttonId) {
     HWND button = GetDlgItem(box.window, buttonId);
     if (!button) return false;
     PostMessageA(box.window, WM_COMMAND, MAKEWPARAM(buttonId, BN_CLICKED), LPARAM(button));
+    // Wait until the box is gone, so that the next look finds the next box.
+    for (int i = 0; i < 200 && IsWindow(box.window); ++i) Sleep(25);
     return true;
 }
 
@@ -199,6 +211,47 @@ void setPreference(const char* section, const char* key, int value) {
         configured = true;
     }
     prefStore().WritePrefInt(section, key, value);
+}
+
+namespace {
+struct CaptionSearch {
+    DWORD pid;
+    const char* caption;
+    HWND found;
+};
+BOOL CALLBACK findByCaption(HWND hwnd, LPARAM param) {
+    auto* s = reinterpret_cast<CaptionSearch*>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    if (pid != s->pid || !IsWindowVisible(hwnd)) return TRUE;
+    char text[256] = {};
+    GetWindowTextA(hwnd, text, sizeof text);
+    if (lstrcmpA(text, s->caption) != 0) return TRUE;
+    s->found = hwnd;
+    return FALSE;
+}
+}  // namespace
+
+HWND waitForDialog(const Process& p, const char* caption, DWORD milliseconds) {
+    DWORD start = GetTickCount();
+    do {
+        CaptionSearch s{p.id(), caption, nullptr};
+        EnumWindows(findByCaption, reinterpret_cast<LPARAM>(&s));
+        if (s.found) return s.found;
+        Sleep(50);
+    } while (GetTickCount() - start < milliseconds);
+    return nullptr;
+}
+
+bool chooseFileInDialog(HWND dialog, const std::string& path) {
+    // The file name box of the common file dialogs is control 1148 (an edit
+    // or a combo box holding one).
+    HWND name = GetDlgItem(dialog, 1148);
+    if (!name) name = GetDlgItem(dialog, 1152);
+    if (!name) return false;
+    SendMessageA(name, WM_SETTEXT, 0, LPARAM(path.c_str()));
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(dialog, IDOK)));
+    return true;
 }
 
 }  // namespace tavrin::driver

@@ -68,5 +68,9 @@ bool selectListRows(const Process& p, HWND list, const std::vector<int>& rows);
 HWND child(HWND parent, int id);
 // Writes an integer preference into the registry tree the program reads.
 void setPreference(const char* section, const char* key, int value);
+// A visible top-level dialog of the process with the caption.
+HWND waitForDialog(const Process& p, const char* caption, DWORD milliseconds);
+// Types a file name into a file dialog and presses its OK button.
+bool chooseFileInDialog(HWND dialog, const std::string& path);
 
 }  // namespace tavrin::driver

@@ -378,8 +378,10 @@ void AlarmScheduler::alarmTick() {
     }
 
     if (startup && quitAfterStartupCheck_) {
+        // No further check while the program ends, whatever the window did.
+        checkInProgress_ = true;
         if (!host_.requestExit || !host_.requestExit()) exitCancelled();
-        return;   // exiting: no further check
+        return;
     }
     checkInProgress_ = false;
 }

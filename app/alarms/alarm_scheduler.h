@@ -142,6 +142,7 @@ public:
     void attach(EventTable& table, AlarmHost host);
     void detach();
     bool attached() const { return table_ != nullptr; }
+    const EventTable* table() const { return table_; }
     AlarmHost& host() { return host_; }
 
     const DueList& dueList() const { return due_; }

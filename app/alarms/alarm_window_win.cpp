@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/settings/app_settings.h"
 #include "common/env.h"
 
 namespace tavrin {
@@ -175,6 +176,7 @@ void snooze(WindowState& s) {
         showMessage("Snooze time specified in an incorrect format.");
         return;
     }
+    appSettings().alarmlist.lastsnooze = text;
     s.scheduler->dismissWindowItems(s.window, hours, minutes, true);
     DestroyWindow(s.window);
 }

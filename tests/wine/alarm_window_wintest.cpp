@@ -15,6 +15,7 @@
 
 #include "app/alarms/alarm_scheduler.h"
 #include "app/alarms/alarm_window_win.h"
+#include "app/settings/app_settings.h"
 #include "common/calendar_file.h"
 #include "common/env.h"
 
@@ -177,6 +178,7 @@ TEST_F(AlarmWindowTest, SnoozeBringsTheAlarmBackAfterTheSnoozeTime) {
     });
     ASSERT_TRUE(opened);
     EXPECT_EQ(AlarmWindows::count(), 0);
+    EXPECT_EQ(appSettings().alarmlist.lastsnooze, "15 minutes");
     EXPECT_FALSE(tickAt(9, 14, [](HWND w) { press(w, IDOK); }));
     std::vector<std::string> again;
     EXPECT_TRUE(tickAt(9, 15, [&](HWND w) {

@@ -16,15 +16,18 @@
 // are reached through AlarmHost, which the main window fills in.
 //
 // The main window drives the scheduler like this:
-//   start-up      scheduler.attach(table, host);
-//                 scheduler.setQuitAfterStartupCheck(args.quit);
-//                 scheduler.checkFutureNotifications();
-//                 scheduler.rebuildDueList();
-//                 scheduler.armStartupCheck();      // main window created
-//   each second   (housekeeping first; on a new date: scheduler.dateChanged())
-//                 scheduler.alarmTick();
-//   after every change of events    scheduler.rebuildDueList();
-//   exit          scheduler.detach();
+//   start-up      AlarmHost host; (tray tip, views, saveCalendar, requestExit, busy)
+//                 AlarmWindows::install(host, alarmScheduler(), mainWindow);
+//                 alarmScheduler().attach(table, host);     // calendar loaded
+//                 alarmScheduler().setQuitAfterStartupCheck(args.quit);
+//                 alarmScheduler().checkFutureNotifications();
+//                 alarmScheduler().rebuildDueList();
+//                 alarmScheduler().armStartupCheck();       // main window created
+//   each second   housekeeping first (on a new date: dateChanged()), then alarmTick()
+//   after every change of events    rebuildDueList()
+//   exit          AlarmWindows::closeAll(); alarmScheduler().detach();
+// Today and the time of day always come from env().clock, so a test clock
+// installed there drives every rule.
 #pragma once
 
 #include <cstdint>

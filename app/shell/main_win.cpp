@@ -7,8 +7,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <memory>
 #include <string>
 
+#include "app/alarms/alarm_scheduler.h"
+#include "app/alarms/alarm_window_win.h"
 #include "app/settings/portable_mode.h"
 #include "app/settings/preferences.h"
 #include "app/settings/settings_reader.h"
@@ -26,6 +30,10 @@
 #include "common/occurrence.h"
 #include "menus_win.h"
 #include "win_prompt_win.h"
+
+#ifdef TAVRIN_TEST_HOOKS
+#include "app/alarms/file_clock.h"
+#endif
 
 namespace tavrin {
 
@@ -52,6 +60,7 @@ struct Program {
     bool portableMode = false;
     PreferenceContext preferences;
     EventTable table;
+    AlarmHost alarmHost;
 
     HINSTANCE instance = nullptr;
     HWND mainWindow = nullptr;
@@ -65,10 +74,11 @@ struct Program {
     int trayDay = 0;
     bool trayUpdateFailed = false;
     Date today;
-    bool firstTickDone = false;
     std::vector<int32_t> listIds;   // unique IDs of the list rows
     std::string statusTexts[4];
 };
+
+bool exitProgram(struct Program& p);
 
 Program* g_program = nullptr;
 
@@ -271,6 +281,17 @@ void addTrayIcon(Program& p) {
     p.trayDay = p.today.day;
 }
 
+void setTrayTip(Program& p, const std::string& tip) {
+    if (!p.trayIconPresent) return;
+    NOTIFYICONDATAA nid{};
+    nid.cbSize = sizeof nid;
+    nid.hWnd = p.mainWindow;
+    nid.uID = kTrayIconId;
+    nid.uFlags = NIF_TIP;
+    lstrcpynA(nid.szTip, tip.empty() ? "Tavrin" : tip.c_str(), sizeof nid.szTip);
+    Shell_NotifyIconA(NIM_MODIFY, &nid);
+}
+
 void removeTrayIcon(Program& p) {
     if (!p.trayIconPresent) return;
     NOTIFYICONDATAA nid{};
@@ -315,16 +336,21 @@ void restoreFromTray(Program& p) {
 
 INT_PTR CALLBACK confirmExitProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam);
 
-void exitProgram(Program& p) {
+// Exit: the question, the purge, preferences and the rotating backup. False
+// when the user stays.
+bool exitProgram(Program& p) {
     if (appSettings().prompts.askexit == 1 &&
         DialogBoxParamA(p.instance, MAKEINTRESOURCEA(dialogId(IDD_CONFIRM_EXIT)), p.mainWindow,
                         confirmExitProc, 0) != IDYES)
-        return;
-    if (!purgeAtExit(p.table, p.calendarFilePath)) return;
+        return false;
+    if (!purgeAtExit(p.table, p.calendarFilePath)) return false;
     SaveAllPreferences(prefStore(), appSettings(), p.preferences);
     rotateBackup(p.calendarFilePath);
     KillTimer(p.mainWindow, kTickTimer);
+    AlarmWindows::closeAll();
+    alarmScheduler().detach();
     DestroyWindow(p.mainWindow);
+    return true;
 }
 
 void deleteFromList(Program& p) {
@@ -336,6 +362,7 @@ void deleteFromList(Program& p) {
     saveTable(p);
     ListView_SetItemState(p.list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
     refillList(p, first);
+    alarmScheduler().rebuildDueList();
 }
 
 INT_PTR CALLBACK aboutProc(HWND dlg, UINT message, WPARAM wParam, LPARAM) {
@@ -402,7 +429,14 @@ void runCommand(Program& p, int32_t id) {
     }
     switch (id) {
     case cmd::Exit:
-    case cmd::TrayExit: exitProgram(p); break;
+    case cmd::TrayExit:
+        if (!exitProgram(p) && alarmScheduler().attached()) alarmScheduler().exitCancelled();
+        break;
+    case cmd::AlarmList: alarmScheduler().showAlarmList(); break;
+    case cmd::ResetAllAck:
+        alarmScheduler().resetAllAcknowledgmentsCommand();
+        refillList(p);
+        break;
     case cmd::HideToTray: hideToTray(p); break;
     case cmd::TrayRestore: restoreFromTray(p); break;
     case cmd::About: aboutBox(p); break;
@@ -552,6 +586,7 @@ bool createMainWindowContents(HWND hwnd) {
     backupHost().calendarReplaced = [] {
         sortEventTable(g_program->table);
         refillList(*g_program);
+        alarmScheduler().rebuildDueList();
     };
     prefStore().WritePrefString("startup", "current_data_path", p.calendarFilePath);
     createToolbar(p);
@@ -561,7 +596,25 @@ bool createMainWindowContents(HWND hwnd) {
     if (!p.toolbar || !p.list || !p.status) return false;
     if (!loadCalendar(p.table, p.calendarFilePath, false)) return false;
     sortEventTable(p.table);
+
+    AlarmHost& h = p.alarmHost;
+    h.otherBusy = [] { return restoreInProgress(); };
+    h.trayIconExists = [] { return g_program->trayIconPresent; };
+    h.setTrayTip = [](const std::string& tip) { setTrayTip(*g_program, tip); };
+    h.refreshViews = [] { refillList(*g_program); };
+    h.saveCalendar = [](const EventTable& t) { return saveCalendar(t, g_program->calendarFilePath); };
+    h.requestExit = [] {
+        // The exit runs from the message loop, not inside the alarm check.
+        PostMessageA(g_program->mainWindow, WM_COMMAND, cmd::Exit, 0);
+        return true;
+    };
+    AlarmWindows::install(h, alarmScheduler(), hwnd);
+    alarmScheduler().attach(p.table, h);
+    alarmScheduler().setQuitAfterStartupCheck(p.args.quitAfterStartup);
+    alarmScheduler().checkFutureNotifications();
+    alarmScheduler().rebuildDueList();
     addTrayIcon(p);
+    alarmScheduler().armStartupCheck();
     p.taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
     DragAcceptFiles(hwnd, TRUE);
     return SetTimer(hwnd, kTickTimer, 1000, nullptr) != 0;
@@ -577,13 +630,11 @@ void tick(Program& p) {
     }
     if (now != p.today) {
         p.today = now;
+        alarmScheduler().dateChanged();
         refillList(p);
     }
     updateStatusBar(p);
-    if (!p.firstTickDone) {
-        p.firstTickDone = true;
-        if (p.args.quitAfterStartup) PostMessageA(p.mainWindow, WM_COMMAND, cmd::Exit, 0);
-    }
+    alarmScheduler().alarmTick();
 }
 
 LRESULT onNotify(Program& p, NMHDR* n) {
@@ -734,6 +785,14 @@ int startProgram(const std::string& commandLine, int showCommand) {
     g_program = &program;
     env().prompt = &program.prompt;
     program.instance = GetModuleHandleA(nullptr);
+#ifdef TAVRIN_TEST_HOOKS
+    // Test builds only: the clock reads the time from the file the test names.
+    static std::unique_ptr<FileClock> testClock;
+    if (const char* clockFile = std::getenv("TAVRIN_TEST_CLOCK")) {
+        testClock = std::make_unique<FileClock>(clockFile);
+        env().clock = testClock.get();
+    }
+#endif
 
     char modulePath[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, modulePath, MAX_PATH);

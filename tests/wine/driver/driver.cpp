@@ -202,6 +202,26 @@ bool selectListRows(const Process& p, HWND list, const std::vector<int>& rows) {
     return ok;
 }
 
+bool setListCheck(const Process& p, HWND list, int row, bool checked) {
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, p.id());
+    if (!process) return false;
+    void* remote = VirtualAllocEx(process, nullptr, sizeof(LVITEMA), MEM_COMMIT, PAGE_READWRITE);
+    LVITEMA item{};
+    item.stateMask = LVIS_STATEIMAGEMASK;
+    item.state = INDEXTOSTATEIMAGEMASK(checked ? 2 : 1);
+    SIZE_T written = 0;
+    bool ok = remote && WriteProcessMemory(process, remote, &item, sizeof item, &written);
+    if (ok) SendMessageA(list, LVM_SETITEMSTATE, WPARAM(row), LPARAM(remote));
+    if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    return ok;
+}
+
+std::string tavrinTestExe() {
+    const char* exe = std::getenv("TAVRIN_TEST_EXE");
+    return exe ? windowsPath(exe) : tavrinExe();
+}
+
 HWND child(HWND parent, int id) { return GetDlgItem(parent, id); }
 
 void setPreference(const char* section, const char* key, int value) {

@@ -64,6 +64,10 @@ namespace tavrin::driver {
 // Selects exactly the given rows of a list view in another process (the
 // item structure is placed in that process's memory).
 bool selectListRows(const Process& p, HWND list, const std::vector<int>& rows);
+// Ticks or clears the check box of a list-view row in another process.
+bool setListCheck(const Process& p, HWND list, int row, bool checked);
+// Tavrin.exe built with its test hooks (TAVRIN_TEST_EXE).
+std::string tavrinTestExe();
 // A child window of the parent by control id.
 HWND child(HWND parent, int id);
 // Writes an integer preference into the registry tree the program reads.

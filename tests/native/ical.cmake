@@ -26,7 +26,7 @@ if(LIBICAL_FOUND AND TAVRIN_SYSTEM_PYTHON)
   target_link_libraries(ical_libical_expand PRIVATE PkgConfig::LIBICAL)
   foreach(zone America/New_York ${TAVRIN_ICAL_ZONES})
     string(REPLACE "/" "_" tag ${zone})
-    foreach(check ical_export_diff)
+    foreach(check ical_export_diff ical_import_diff)
       add_test(NAME ${check}_TZ_${tag}
         COMMAND ${TAVRIN_SYSTEM_PYTHON} ${CMAKE_SOURCE_DIR}/tests/reference/${check}.py
                 $<TARGET_FILE:ical_tool> $<TARGET_FILE:ical_libical_expand>)

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/ical/ical_text.h"
+#include "app/ical/local_zone.h"
 #include "app/ical/system_zone.h"
 #include "common/env.h"
 #include "common/occurrence.h"
@@ -185,32 +186,41 @@ bool isUtcName(std::string_view tzid) {
 }
 
 // The zones of a parse: the file's own, then the system's (looked up once).
+// Times given in the user's own zone (its TZID as the export writes it) are
+// local wall-clock times as they stand, whatever rules the file carries.
 class ZoneResolver {
 public:
-    explicit ZoneResolver(const std::vector<ImportedZone>& zones) : zones_(zones) {}
+    enum Kind { Unknown, Local, Utc, Rule };
 
-    // The rule of a named zone; nullptr for UTC (utc = true) or unknown.
-    const ZoneRule* find(std::string_view tzid, bool& utc) {
-        utc = false;
-        for (const auto& z : zones_)
-            if (equalsNoCase(z.tzid, tzid)) return &z.rule;
-        if (isUtcName(tzid)) {
-            utc = true;
-            return nullptr;
+    explicit ZoneResolver(const std::vector<ImportedZone>& zones)
+        : zones_(zones), localTzid_(computeLocalZone().tzid) {}
+
+    Kind find(std::string_view tzid, const ZoneRule*& rule) {
+        rule = nullptr;
+        if (!localTzid_.empty() && equalsNoCase(tzid, localTzid_)) return Local;
+        for (const auto& z : zones_) {
+            if (equalsNoCase(z.tzid, tzid)) {
+                rule = &z.rule;
+                return Rule;
+            }
         }
+        if (isUtcName(tzid)) return Utc;
         std::string key(tzid);
         auto it = system_.find(key);
         if (it == system_.end()) {
-            ZoneRule rule;
-            std::optional<ZoneRule> found;
-            if (key.size() < 256 && findSystemZone(key, rule)) found = rule;
-            it = system_.emplace(key, found).first;
+            ZoneRule found;
+            std::optional<ZoneRule> entry;
+            if (key.size() < 256 && findSystemZone(key, found)) entry = found;
+            it = system_.emplace(key, entry).first;
         }
-        return it->second ? &*it->second : nullptr;
+        if (!it->second) return Unknown;
+        rule = &*it->second;
+        return Rule;
     }
 
 private:
     const std::vector<ImportedZone>& zones_;
+    std::string localTzid_;
     std::map<std::string, std::optional<ZoneRule>> system_;
 };
 
@@ -231,10 +241,12 @@ Moment toLocal(const TimeValue& v, std::string_view tzid, ZoneResolver& zones) {
         return m;
     }
     if (tzid.empty()) return m;
-    bool utc = false;
-    const ZoneRule* rule = zones.find(tzid, utc);
-    if (utc) m.local = utcToLocal(m.zone);
-    else if (rule) m.local = utcToLocal(zoneToUtc(*rule, m.zone));
+    const ZoneRule* rule = nullptr;
+    switch (zones.find(tzid, rule)) {
+        case ZoneResolver::Utc: m.local = utcToLocal(m.zone); break;
+        case ZoneResolver::Rule: m.local = utcToLocal(zoneToUtc(*rule, m.zone)); break;
+        default: break;
+    }
     return m;
 }
 
@@ -375,15 +387,13 @@ std::vector<ImportedZone> readVtimezones(std::string_view unfolded) {
 
 bool zoneTimeToLocal(const std::string& tzid, const std::vector<ImportedZone>& zones, DateTime& t) {
     ZoneResolver resolver(zones);
-    bool utc = false;
-    const ZoneRule* rule = resolver.find(tzid, utc);
-    if (utc) {
-        t = utcToLocal(t);
-        return true;
+    const ZoneRule* rule = nullptr;
+    switch (resolver.find(tzid, rule)) {
+        case ZoneResolver::Utc: t = utcToLocal(t); return true;
+        case ZoneResolver::Rule: t = utcToLocal(zoneToUtc(*rule, t)); return true;
+        case ZoneResolver::Local: return true;
+        default: return false;
     }
-    if (!rule) return false;
-    t = utcToLocal(zoneToUtc(*rule, t));
-    return true;
 }
 
 namespace {
@@ -752,12 +762,13 @@ void VeventParser::applyRule(Event& e, bool& present, bool& complete, bool& hasC
             Date end = u.date;
             if (u.hasTime && st_.startValue.hasTime) {
                 DateTime zoneEnd{u.date, u.hour, u.minute, 0};
-                if (u.utc) {
-                    bool utcZone = false;
-                    const ZoneRule* z = st_.startValue.utc ? nullptr : zones_.find(st_.startTzid, utcZone);
-                    if (st_.startValue.utc || utcZone) zoneEnd = zoneEnd;
-                    else if (z) zoneEnd = utcToZone(*z, zoneEnd);
-                    else if (st_.startTzid.empty()) zoneEnd = utcToLocal(zoneEnd);
+                if (u.utc && !st_.startValue.utc) {
+                    // The end as a wall time of the start's zone.
+                    const ZoneRule* z = nullptr;
+                    ZoneResolver::Kind kind = st_.startTzid.empty() ? ZoneResolver::Local
+                                                                   : zones_.find(st_.startTzid, z);
+                    if (kind == ZoneResolver::Rule) zoneEnd = utcToZone(*z, zoneEnd);
+                    else if (kind != ZoneResolver::Utc) zoneEnd = utcToLocal(zoneEnd);
                 }
                 end = zoneEnd.date;
                 if (isTimeBefore(zoneEnd.hour, zoneEnd.minute, st_.startValue.hour, st_.startValue.minute))

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <new>
 
 #include "app/ical/ical_text.h"
 #include "app/ical/zone_rules.h"
@@ -383,7 +384,13 @@ std::string exportEventsToText(const EventTable& table, const std::vector<int32_
 int32_t exportEventsToFile(const EventTable& table, const std::vector<int32_t>& indexes,
                            const std::string& path, const ExportOptions& options) {
     int32_t written = 0;
-    std::string text = exportEventsToText(table, indexes, options, written);
+    std::string text;
+    try {
+        text = exportEventsToText(table, indexes, options, written);
+    } catch (const std::bad_alloc&) {
+        showMessage("Insufficient memory error.");
+        return -1;
+    }
     if (!env().fs->writeAtomic(path, reinterpret_cast<const uint8_t*>(text.data()), text.size())) {
         showMessage("Failed to open file for writing:\n\n" + path, PromptButtons::Ok, PromptIcon::Warning);
         return -1;

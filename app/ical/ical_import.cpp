@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <map>
+#include <new>
 #include <optional>
 
 #include "app/ical/ical_text.h"
@@ -943,6 +944,39 @@ void shiftRule(Event& e, int32_t shift) {
     }
 }
 
+// The count-th occurrence of a weekly rule (or weekdays-only daily rule)
+// without walking every occurrence: whole cycles of the interval are skipped.
+std::optional<Date> nthWeeklyOccurrence(const Event& e, int64_t count) {
+    bool weekdays = e.frequency == Daily;
+    int32_t mask = weekdays ? 0x3E : e.weeklyDays & 0x7F;
+    int64_t interval = weekdays ? 1 : e.weeklyInterval;
+    int32_t perWeek = 0;
+    for (int b = 0; b < 7; ++b) perWeek += (mask >> b) & 1;
+    if (perWeek == 0 || interval < 1) return std::nullopt;
+    std::optional<Date> first = nextRuleOccurrence(e, e.startDate());
+    if (!first) return std::nullopt;
+    int32_t wd = dayOfWeek(*first);
+    int64_t inFirstWeek = 0;
+    for (int b = wd; b < 7; ++b) inFirstWeek += (mask >> b) & 1;
+    int64_t sunday = dayNumber(*first) - wd;
+    int64_t lastDay = dayNumber(Date{12, 31, kLastYear});
+    auto nthInWeek = [&](int64_t weekStart, int64_t n, int from) -> std::optional<Date> {
+        for (int b = from; b < 7; ++b) {
+            if (((mask >> b) & 1) && --n == 0) {
+                if (weekStart + b > lastDay) return std::nullopt;
+                return dateFromDayNumber(weekStart + b);
+            }
+        }
+        return std::nullopt;
+    };
+    if (count <= inFirstWeek) return nthInWeek(sunday, count, wd);
+    int64_t rest = count - inFirstWeek;
+    int64_t cycles = (rest - 1) / perWeek;
+    int64_t weekStart = sunday + (cycles + 1) * interval * 7;
+    if (weekStart > lastDay) return std::nullopt;
+    return nthInWeek(weekStart, (rest - 1) % perWeek + 1, 0);
+}
+
 }  // namespace
 
 std::optional<Date> VeventParser::localDateOf(const RawValue& raw, std::string_view item, int32_t shift) {
@@ -1029,8 +1063,17 @@ bool VeventParser::finish(Parsed& out) {
     if (present && hasCount) {
         e.type = Scheduled;
         e.endMonth = e.endDay = e.endYear = -1;
-        std::optional<Date> d = nextRuleOccurrence(e, e.startDate());
-        for (int64_t i = 1; d && i < count; ++i) d = nextRuleOccurrence(e, nextDay(*d));
+        std::optional<Date> d;
+        if (e.frequency == Daily && !e.dailyWeekdaysOnly) {
+            // Straight arithmetic for the one rule that can count days by the thousand.
+            int64_t last = dayNumber(e.startDate()) + (count - 1) * e.dailyInterval;
+            if (last <= dayNumber(Date{12, 31, kLastYear})) d = dateFromDayNumber(last);
+        } else if (e.frequency == Weekly || (e.frequency == Daily && e.dailyWeekdaysOnly)) {
+            d = nthWeeklyOccurrence(e, count);
+        } else {
+            d = nextRuleOccurrence(e, e.startDate());
+            for (int64_t i = 1; d && i < count; ++i) d = nextRuleOccurrence(e, nextDay(*d));
+        }
         if (d) {
             e.endMonth = d->month;
             e.endDay = d->day;
@@ -1176,10 +1219,20 @@ bool importIcsFile(EventTable& table, const std::string& path, const ImportOptio
         showMessage("Failed to open file for reading:\n" + path, PromptButtons::Ok, PromptIcon::Warning);
         return false;
     }
-    std::vector<StoredEvent> events =
-        parseIcs(reinterpret_cast<const char*>(bytes.data()), bytes.size(), options);
+    std::vector<StoredEvent> events;
+    try {
+        events = parseIcs(reinterpret_cast<const char*>(bytes.data()), bytes.size(), options);
+    } catch (const std::bad_alloc&) {
+        showMessage("Insufficient memory error.");
+        return false;
+    }
+    bytes = {};
     report(options, "Importing Events");
-    addImportedEvents(table, events, result);
+    try {
+        addImportedEvents(table, events, result);
+    } catch (const std::bad_alloc&) {
+        showMessage("Insufficient memory error.");
+    }
     return true;
 }
 

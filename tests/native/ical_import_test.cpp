@@ -3,6 +3,9 @@
 // expectations that depend on the zone are computed through the zone seam.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "app/ical/ical_import.h"
 #include "app/ical/ical_text.h"
 #include "common/occurrence.h"
@@ -220,6 +223,19 @@ TEST_F(IcalImport, RuleEndsAndTypes) {
     StoredEvent c = one("DTSTART;VALUE=DATE:20240101\nSUMMARY:x\nRRULE:FREQ=DAILY;COUNT=5\n");
     EXPECT_EQ(c.ev.type, Scheduled);
     EXPECT_EQ(c.ev.endDate(), (Date{1, 5, 2024}));
+    // The counted end of every kind of rule equals walking the occurrences.
+    for (const char* rule : {"FREQ=DAILY;INTERVAL=3;COUNT=1000", "FREQ=DAILY;BYDAY=MO,TU,WE,TH,FR;COUNT=777",
+                             "FREQ=WEEKLY;INTERVAL=3;BYDAY=SU,WE,SA;COUNT=500", "FREQ=WEEKLY;BYDAY=TH;COUNT=1",
+                             "FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,FR;COUNT=2", "FREQ=MONTHLY;BYMONTHDAY=31;COUNT=40",
+                             "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29;COUNT=3"}) {
+        StoredEvent counted = one(std::string("DTSTART;VALUE=DATE:20240103\nSUMMARY:x\nRRULE:") + rule + "\n");
+        int n = std::atoi(std::strstr(rule, "COUNT=") + 6);
+        StoredEvent open = counted;
+        open.ev.endMonth = open.ev.endDay = open.ev.endYear = -1;
+        auto all = dates(open, n);
+        ASSERT_EQ(static_cast<int>(all.size()), n) << rule;
+        EXPECT_EQ(counted.ev.endDate(), all.back()) << rule;
+    }
     StoredEvent d = one("DTSTART;VALUE=DATE:20240101\nSUMMARY:x\nRRULE:FREQ=DAILY;COUNT=999999999\n");
     EXPECT_FALSE(d.ev.hasEndDate()) << "a count past 2200 ends nowhere";
     StoredEvent e = one("DTSTART;VALUE=DATE:20240101\nSUMMARY:x\nRRULE:FREQ=DAILY;UNTIL=25000101\n");

@@ -1135,9 +1135,19 @@ std::vector<StoredEvent> parseIcs(const char* data, size_t size, const ImportOpt
     ZoneResolver resolver(zones);
     VeventParser parser(options, resolver);
 
-    std::vector<Parsed> parsed;
+    // The events and, beside them, what links overridden instances to them.
+    struct Link {
+        std::string uid;
+        bool isOverride = false;
+        bool cancelled = false;
+        Date originalDate;
+    };
+    std::vector<StoredEvent> out;
+    std::vector<Link> links;
+    out.reserve(text.size() / 2048 + 16);
     bool inEvent = false;
     int32_t number = 0;
+    Parsed p;
     forEachLine(text, [&](std::string_view line) {
         if (!inEvent) {
             if (startsWithNoCase(line, "BEGIN:VEVENT")) {
@@ -1154,59 +1164,68 @@ std::vector<StoredEvent> parseIcs(const char* data, size_t size, const ImportOpt
         }
         if (startsWithNoCase(line, "END:VEVENT")) {
             inEvent = false;
-            Parsed p;
-            if (parser.finish(p)) parsed.push_back(std::move(p));
+            if (parser.finish(p)) {
+                out.push_back(std::move(p.s));
+                links.push_back({std::move(p.uid), p.isOverride, p.cancelled, p.originalDate});
+            }
             return true;
         }
         parser.line(line);
         return true;
     });
+    text = std::string();
 
     // Overridden instances: the original date becomes a deleted occurrence of
     // the master event; the override stays as its own one-time event, and a
     // cancelled one only deletes.
     std::map<std::string, size_t> masters;
-    for (size_t i = 0; i < parsed.size(); ++i) {
-        if (!parsed[i].isOverride && !parsed[i].uid.empty() && parsed[i].s.ev.frequency != OneTime)
-            masters.emplace(parsed[i].uid, i);
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (!links[i].isOverride && !links[i].uid.empty() && out[i].ev.frequency != OneTime)
+            masters.emplace(links[i].uid, i);
     }
-    std::vector<StoredEvent> out;
-    out.reserve(parsed.size());
-    for (auto& p : parsed) {
-        if (!p.isOverride) continue;
-        auto it = masters.find(p.uid);
+    std::vector<bool> touched(out.size(), false);
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (!links[i].isOverride) continue;
+        auto it = masters.find(links[i].uid);
         if (it == masters.end()) continue;
-        StoredEvent& master = parsed[it->second].s;
-        const Date& d = p.originalDate;
+        StoredEvent& master = out[it->second];
+        const Date& d = links[i].originalDate;
         bool known = false;
         for (const auto& x : master.exceptions)
             if (x.month == d.month && x.day == d.day && x.year == d.year) known = true;
         if (!known) master.exceptions.push_back({d.month, d.day, d.year});
-        p.s.ev.frequency = OneTime;
-        p.s.ev.endMonth = p.s.ev.endDay = p.s.ev.endYear = -1;
-        p.s.ev.type = Scheduled;
+        touched[it->second] = true;
+        Event& e = out[i].ev;
+        e.frequency = OneTime;
+        e.endMonth = e.endDay = e.endYear = -1;
+        e.type = Scheduled;
     }
-    for (auto& p : parsed) {
-        if (p.cancelled && p.isOverride) continue;
-        p.s.syncCounts();
-        out.push_back(std::move(p.s));
+    size_t kept = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (links[i].cancelled && links[i].isOverride) continue;
+        if (touched[i]) normaliseExceptions(out[i]);
+        out[i].syncCounts();
+        if (kept != i) out[kept] = std::move(out[i]);
+        ++kept;
     }
-    for (auto& s : out) {
-        if (!s.exceptions.empty() && s.ev.frequency != OneTime) normaliseExceptions(s);
-        s.syncCounts();
-    }
+    out.resize(kept);
     return out;
 }
 
 int32_t addImportedEvents(EventTable& table, std::vector<StoredEvent>& events, ImportResult& result) {
     int32_t added = 0;
+    table.events.reserve(table.events.size() + events.size());
+    result.uniqueIds.reserve(result.uniqueIds.size() + events.size());
     for (auto& s : events) {
+        // As addEvent, without copying what the event owns.
         s.syncCounts();
-        int32_t index = addEvent(table, s.ev, s.comment, s.exceptions);
-        if (index < 0) break;
-        result.uniqueIds.push_back(table.events[static_cast<size_t>(index)].ev.uniqueId);
+        s.ev.uniqueId = table.lastUniqueId + 1;
+        table.events.push_back(std::move(s));
+        ++table.lastUniqueId;
+        result.uniqueIds.push_back(table.lastUniqueId);
         ++added;
     }
+    events.clear();
     if (added > 0) sortEventTable(table);
     result.added += added;
     return added;

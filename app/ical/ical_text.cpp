@@ -6,8 +6,10 @@ namespace tavrin::ical {
 
 namespace {
 
+// ASCII only: names and keywords of the format are ASCII, and the C
+// library's locale-aware tolower is a call per character.
 inline char lowerChar(char ch) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + ('a' - 'A')) : ch;
 }
 
 inline bool isContinuationByte(char ch) {

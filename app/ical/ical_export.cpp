@@ -429,6 +429,13 @@ std::string defaultExportPath(std::string folder, const EventTable& table,
     return folder + "\\" + name + ".ics";
 }
 
+std::string entireCalendarExportPath(std::string folder) {
+    while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+    const std::string name = "Tavrin Calendar.ics";
+    if (folder.empty() || folder.size() + 1 + name.size() >= 255) folder = "C:";
+    return folder + "\\" + name;
+}
+
 std::string exportedMessage(int32_t count, const std::string& path, bool selection) {
     if (!selection && count == 1) return "Exported 1 Event";
     return format("Exported %d Event%s to:\n\n", count, count == 1 ? "" : "s") + path;

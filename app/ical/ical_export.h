@@ -52,6 +52,9 @@ std::vector<int32_t> allEventIndexes(const EventTable& table);
 // kept under 255 characters.
 std::string defaultExportPath(std::string folder, const EventTable& table,
                               const std::vector<int32_t>& indexes);
+// The default path of "Export Entire Calendar": "Tavrin Calendar.ics" in the
+// folder ("C:\" when the folder is empty or too long).
+std::string entireCalendarExportPath(std::string folder);
 // "Exported 1 Event" or "Exported %d Event%s to:\n\n%s".
 std::string exportedMessage(int32_t count, const std::string& path, bool selection);
 

@@ -1026,7 +1026,7 @@ bool VeventParser::finish(Parsed& out) {
                 break;
         }
         if (e.frequency != Yearly) e.type = Scheduled;
-        complete = e.frequency != Daily || true;
+        complete = true;   // the gaps are filled (Daily keeps its defaults)
     } else if (e.frequency != Yearly ||
                (e.yearlyByPosition && (e.type == Birthday || e.type == Anniversary))) {
         e.type = Scheduled;

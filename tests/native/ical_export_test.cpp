@@ -264,6 +264,9 @@ TEST_F(IcalExport, DefaultPath) {
     std::string p = defaultExportPath(deep, table, {0});
     EXPECT_LT(p.size(), 260u);
     EXPECT_EQ(p.compare(0, 10, "C:\\folder0"), 0);
+    EXPECT_EQ(entireCalendarExportPath("D:\\Backup\\"), "D:\\Backup\\Tavrin Calendar.ics");
+    EXPECT_EQ(entireCalendarExportPath(""), "C:\\Tavrin Calendar.ics");
+    EXPECT_EQ(entireCalendarExportPath(std::string(250, 'x')), "C:\\Tavrin Calendar.ics");
     EXPECT_EQ(exportedMessage(1, "x", false), "Exported 1 Event");
     EXPECT_EQ(exportedMessage(2, "C:\\a.ics", true), "Exported 2 Events to:\n\nC:\\a.ics");
 }

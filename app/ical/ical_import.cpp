@@ -262,9 +262,11 @@ std::vector<ImportedZone> readVtimezones(std::string_view unfolded) {
         int32_t offsetTo = 0;
         std::string name;
         std::optional<Transition> rule;
+        bool ends = false;   // its RRULE has an UNTIL
     };
     struct Kept {
         bool set = false;
+        bool ends = false;
         int32_t offset = 0;
         Transition t;
         int64_t since = 0;
@@ -287,6 +289,8 @@ std::vector<ImportedZone> readVtimezones(std::string_view unfolded) {
         if (!inZone) return true;
         if (startsWithNoCase(line, "END:VTIMEZONE")) {
             inZone = false;
+            // A zone whose newest daylight rule has ended keeps standard time now.
+            if (daylight.set && daylight.ends && standard.set) daylight.set = false;
             if (tzid.empty() || (!standard.set && !daylight.set)) return true;
             ImportedZone z;
             z.tzid = tzid;
@@ -321,6 +325,7 @@ std::vector<ImportedZone> readVtimezones(std::string_view unfolded) {
                     k.since = since;
                     k.offset = c.offsetTo;
                     k.name = c.name;
+                    k.ends = c.ends;
                     if (c.rule) {
                         k.t = *c.rule;
                     } else {
@@ -380,6 +385,9 @@ std::vector<ImportedZone> readVtimezones(std::string_view unfolded) {
             t.week = ordinal;
             t.weekday = weekday;
             c.rule = t;
+            bool hasUntil = false;
+            rulePart(v, "UNTIL", &hasUntil);
+            c.ends = hasUntil;
         }
         return true;
     });

@@ -180,6 +180,16 @@ TEST_F(IcalImport, RfcVtimezoneExamples) {
     EXPECT_EQ(f.daylightStart.month, 4);
     EXPECT_EQ(f.daylightStart.week, 5) << "the last Sunday of April, from 1999 on";
     EXPECT_EQ(f.standardStart.week, 5);
+    // A zone whose daylight rule has ended keeps standard time.
+    auto ended = readVtimezones(
+        "BEGIN:VTIMEZONE\nTZID:Once/Daylight\n"
+        "BEGIN:DAYLIGHT\nDTSTART:19870405T020000\nRRULE:FREQ=YEARLY;BYDAY=1SU;BYMONTH=4;UNTIL=19960407T090000Z\n"
+        "TZOFFSETFROM:-0700\nTZOFFSETTO:-0600\nEND:DAYLIGHT\n"
+        "BEGIN:STANDARD\nDTSTART:19671029T020000\nTZOFFSETFROM:-0600\nTZOFFSETTO:-0700\nEND:STANDARD\n"
+        "END:VTIMEZONE\n");
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_FALSE(ended[0].rule.hasDaylight());
+    EXPECT_EQ(offsetAtUtc(ended[0].rule, {{7, 1, 2024}, 12, 0, 0}), -420);
     // April 20, 2025 lies before the last Sunday (27th): standard time.
     EXPECT_EQ(offsetAtUtc(f, {{4, 20, 2025}, 12, 0, 0}), -300);
     EXPECT_EQ(offsetAtUtc(f, {{4, 28, 2025}, 12, 0, 0}), -240);

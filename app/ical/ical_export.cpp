@@ -59,10 +59,13 @@ const WeekdayInRun kWeekdayRuns[] = {
     {35, 5, 1, 18},    // Victoria Day: the Monday of May 18..24
 };
 
+// The start written: the rule's first date (a birthday's own date), with the
+// deleted occurrences left to EXDATE. None when no occurrence is left at all.
 Date firstOccurrence(const StoredEvent& e) {
     Date from = e.ev.type == Holiday ? Date{1, 1, 1904} : e.ev.startDate();
     if (!isValidDate(from)) from = Date{1, 1, 1904};
-    auto first = nextOccurrence(e, from);
+    if (!nextOccurrence(e, from)) return Date{};
+    auto first = nextRuleOccurrence(e.ev, from);
     return first ? *first : Date{};
 }
 
@@ -76,6 +79,9 @@ std::string ruleText(const StoredEvent& s, const std::string& until) {
     switch (e.type) {
         case Birthday:
         case Anniversary:
+            // February 29 falls on February 28 in common years: the last of the two.
+            if (e.month == 2 && e.day == 29)
+                return "FREQ=YEARLY;INTERVAL=1;BYMONTHDAY=28,29;BYMONTH=2;BYSETPOS=-1";
             return format("FREQ=YEARLY;INTERVAL=1;BYMONTHDAY=%d;BYMONTH=%d", e.day, e.month);
         case Holiday:
             if (isComputedHoliday(e.holidayRule)) {
@@ -247,14 +253,18 @@ bool needsLocalZone(const StoredEvent& s, const ExportOptions& options) {
     if (first.month == 0) return false;
     // Readers repeat the series at the UTC time of its first start. The zone's
     // offset changes at most twice a year, so four dates a quarter apart meet
-    // every offset: at each of them that UTC time must still be the local date.
+    // every offset of a year: in the first year, this year and the last year,
+    // that UTC time must still fall on the local date.
     DateTime u0 = localToUtc(DateTime{first, e.startHour, e.startMinute, 0});
-    int32_t shift = daysBetween(first, u0.date);
-    if (shift != 0) return true;   // the rule's days would be read as UTC days
-    for (int q = 0; q < 4; ++q) {
-        Date d = addDays(first, q * 91);
-        DateTime local = utcToLocal(DateTime{addDays(d, shift), u0.hour, u0.minute, 0});
-        if (local.date != d) return true;
+    if (u0.date != first) return true;   // the rule's days would be read as UTC days
+    int32_t years[3] = {first.year, today().year, e.hasEndDate() ? e.endYear : kLastYear};
+    for (int32_t year : years) {
+        if (year < first.year || year > kLastYear) continue;
+        for (int month = 1; month <= 12; month += 3) {
+            Date d{month, 15, year};
+            DateTime local = utcToLocal(DateTime{d, u0.hour, u0.minute, 0});
+            if (local.date != d) return true;
+        }
     }
     return false;
 }

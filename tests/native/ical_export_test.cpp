@@ -85,6 +85,7 @@ TEST_F(IcalExport, RuleLines) {
         {"frequency=4 yearlyByPosition=1 yearlyPosition=3 yearlyDayKind=7 yearlyPositionMonth=11 start=1/1/2024",
          "RRULE:FREQ=YEARLY;INTERVAL=1;BYDAY=TH;BYMONTH=11;BYSETPOS=4"},
         {"type=1 start=3/10/1990", "RRULE:FREQ=YEARLY;INTERVAL=1;BYMONTHDAY=10;BYMONTH=3"},
+        {"type=2 start=2/29/1996", "RRULE:FREQ=YEARLY;INTERVAL=1;BYMONTHDAY=28,29;BYMONTH=2;BYSETPOS=-1"},
         {"frequency=0 start=3/10/2024", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(line(vevent(rule(c.rule)), "RRULE"), c.expected) << c.rule;

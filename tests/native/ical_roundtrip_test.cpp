@@ -3,6 +3,7 @@
 // UTC mode, under every TZ the tests run in.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 
 #include "app/ical/ical_export.h"
@@ -46,7 +47,15 @@ StoredEvent randomEvent(std::mt19937& rng, int id) {
             e.frequency = Yearly; e.yearlyByPosition = 1; e.yearlyPosition = pick(0, 4);
             e.yearlyDayKind = pick(0, 9); e.yearlyPositionMonth = pick(1, 12); e.yearlyInterval = pick(1, 2);
             break;
-        case 7: e.type = pick(0, 1) ? Birthday : Anniversary; e.frequency = Yearly; break;
+        case 7:
+            e.type = pick(0, 1) ? Birthday : Anniversary;
+            e.frequency = Yearly;
+            if (pick(0, 3) == 0) {   // leap-day birthdays fall on February 28 in common years
+                e.month = 2;
+                e.day = 29;
+                e.year = 4 * pick(490, 505);
+            }
+            break;
         case 8: {
             // A holiday fixed by the yearly rule fields.
             static const int codes[] = {0, 1, 4, 5, 13, 20, 23, 28, 32};
@@ -109,6 +118,24 @@ std::vector<Date> window(const StoredEvent& s) {
     return out;
 }
 
+std::string describe(const StoredEvent& s) {
+    const Event& e = s.ev;
+    char buf[400];
+    std::snprintf(buf, sizeof buf,
+                  "type=%d frequency=%d start=%d/%d/%d end=%d/%d/%d timed=%d %02d:%02d daily=%d/%d weekly=%d/%d "
+                  "monthly=%d pos %d kind %d iv %d/%d date %d yearly=%d pos %d kind %d pm %d m %d d %d iv %d exceptions=%zu",
+                  e.type, e.frequency, e.month, e.day, e.year, e.endMonth, e.endDay, e.endYear, e.timed,
+                  e.startHour, e.startMinute, e.dailyInterval, e.dailyWeekdaysOnly, e.weeklyInterval,
+                  e.weeklyDays, e.monthlyByPosition, e.monthlyPosition, e.monthlyDayKind,
+                  e.monthlyPositionInterval, e.monthlyDateInterval, e.monthlyDate, e.yearlyByPosition,
+                  e.yearlyPosition, e.yearlyDayKind, e.yearlyPositionMonth, e.yearlyMonth, e.yearlyDate,
+                  e.yearlyInterval, s.exceptions.size());
+    std::string out = buf;
+    for (const auto& x : s.exceptions)
+        out += " " + std::to_string(x.month) + "/" + std::to_string(x.day) + "/" + std::to_string(x.year);
+    return out;
+}
+
 void compare(const StoredEvent& a, const StoredEvent& b, const std::string& what) {
     SCOPED_TRACE(what + " " + fieldText(a.ev.name));
     EXPECT_STREQ(a.ev.name, b.ev.name);
@@ -132,7 +159,8 @@ void compare(const StoredEvent& a, const StoredEvent& b, const std::string& what
     for (size_t i = 0; i < da.size() && i < db.size(); ++i) {
         if (da[i] != db[i]) {
             ADD_FAILURE() << "occurrence " << i << ": " << da[i].month << "/" << da[i].day << "/" << da[i].year
-                          << " became " << db[i].month << "/" << db[i].day << "/" << db[i].year;
+                          << " became " << db[i].month << "/" << db[i].day << "/" << db[i].year
+                          << "\n  rule " << describe(a) << "\n  back " << describe(b);
             break;
         }
     }

@@ -38,7 +38,7 @@ def make_event(rng):
     """(rule text for ical_tool, first, last)."""
     form = rng.choice(["once", "daily", "weekdays", "weekly", "weekly", "mdate", "mdate", "mpos",
                        "ydate", "ypos", "birthday", "anniversary", "holiday"])
-    start = random_date(rng, 1990, 2030)
+    start = random_date(rng, 1955, 2030) if rng.random() < 0.3 else random_date(rng, 1990, 2030)
     fields = {"type": 3, "start": text(start)}
     years = 12
     if form == "once":
@@ -72,6 +72,9 @@ def make_event(rng):
         years = 40
     elif form in ("birthday", "anniversary"):
         fields["type"] = 1 if form == "birthday" else 2
+        if rng.random() < 0.3:
+            start = dt.date(4 * rng.randint(490, 507), 2, 29)
+            fields["start"] = text(start)
         years = 40
     else:
         fields.update(type=4, holidayRule=rng.randint(0, 36))

@@ -23,3 +23,9 @@ add_custom_command(
   COMMENT "Generating the Windows zone table from CLDR")
 target_sources(tavrin_ical PRIVATE ${_ical_gen}/windows_zones.inc)
 target_include_directories(tavrin_ical PRIVATE ${_ical_gen})
+
+if(WIN32)
+  # The save and open dialogs of the iCalendar commands; the zone reader uses
+  # the registry.
+  target_link_libraries(tavrin_ical PUBLIC comdlg32 advapi32)
+endif()

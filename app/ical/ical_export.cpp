@@ -408,6 +408,13 @@ int32_t exportEventsToFile(const EventTable& table, const std::vector<int32_t>& 
     return written;
 }
 
+int32_t exportAndReport(const EventTable& table, const std::vector<int32_t>& indexes,
+                        const std::string& path, const ExportOptions& options, bool selection) {
+    int32_t written = exportEventsToFile(table, indexes, path, options);
+    if (written >= 0) showMessage(exportedMessage(written, path, selection), PromptButtons::Ok, PromptIcon::Information);
+    return written;
+}
+
 std::vector<int32_t> allEventIndexes(const EventTable& table) {
     std::vector<int32_t> all(static_cast<size_t>(table.count()));
     for (int32_t i = 0; i < table.count(); ++i) all[static_cast<size_t>(i)] = i;

@@ -44,6 +44,12 @@ std::string exportEventsToText(const EventTable& table, const std::vector<int32_
 int32_t exportEventsToFile(const EventTable& table, const std::vector<int32_t>& indexes,
                            const std::string& path, const ExportOptions& options);
 
+// The command's whole export: writes the file and tells the user "Exported 1
+// Event" (one event from a calendar view) or "Exported %d Event%s to:\n\n%s"
+// (a selection or the whole calendar). The number written, or -1.
+int32_t exportAndReport(const EventTable& table, const std::vector<int32_t>& indexes,
+                        const std::string& path, const ExportOptions& options, bool selection);
+
 // Every event of the table in table order.
 std::vector<int32_t> allEventIndexes(const EventTable& table);
 

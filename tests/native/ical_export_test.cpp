@@ -246,6 +246,8 @@ TEST_F(IcalExport, WritesTheFileOrSaysWhy) {
     table.events.push_back(rule("frequency=0 start=5/5/2024"));
     EXPECT_EQ(exportEventsToFile(table, allEventIndexes(table), dir.file("a.ics"), options), 1);
     EXPECT_FALSE(test::readFileBytes(dir.file("a.ics")).empty());
+    EXPECT_EQ(exportAndReport(table, {0}, dir.file("b.ics"), options, true), 1);
+    EXPECT_TRUE(env.prompt.sawText("Exported 1 Event to:\n\n" + dir.file("b.ics")));
     std::string bad = dir.file("missing/folder/a.ics");
     EXPECT_EQ(exportEventsToFile(table, {0}, bad, options), -1);
     EXPECT_TRUE(env.prompt.sawText("Failed to open file for writing:\n\n" + bad));

@@ -69,6 +69,21 @@ Date firstOccurrence(const StoredEvent& e) {
     return first ? *first : Date{};
 }
 
+}  // namespace
+
+std::string computedHolidayRule(int32_t code) {
+    for (const auto& r : kWeekdayRuns) {
+        if (r.code != code) continue;
+        std::string days;
+        for (int i = 0; i < 7; ++i) days += format("%s%d", i ? "," : "", r.firstDay + i);
+        return format("FREQ=YEARLY;BYMONTH=%d;BYDAY=%s;BYMONTHDAY=%s", r.month, kDayCodes[r.weekday],
+                      days.c_str());
+    }
+    return "";   // written as a date list
+}
+
+namespace {
+
 bool isRecurring(const Event& e) {
     return e.type != Scheduled || e.frequency != OneTime;
 }
@@ -84,16 +99,7 @@ std::string ruleText(const StoredEvent& s, const std::string& until) {
                 return "FREQ=YEARLY;INTERVAL=1;BYMONTHDAY=28,29;BYMONTH=2;BYSETPOS=-1";
             return format("FREQ=YEARLY;INTERVAL=1;BYMONTHDAY=%d;BYMONTH=%d", e.day, e.month);
         case Holiday:
-            if (isComputedHoliday(e.holidayRule)) {
-                for (const auto& r : kWeekdayRuns) {
-                    if (r.code != e.holidayRule) continue;
-                    std::string days;
-                    for (int i = 0; i < 7; ++i) days += format("%s%d", i ? "," : "", r.firstDay + i);
-                    return format("FREQ=YEARLY;BYMONTH=%d;BYDAY=%s;BYMONTHDAY=%s", r.month,
-                                  kDayCodes[r.weekday], days.c_str());
-                }
-                return "";   // written as a date list
-            }
+            if (isComputedHoliday(e.holidayRule)) return computedHolidayRule(e.holidayRule);
             break;
         default:
             break;

@@ -29,6 +29,10 @@ void writeCalendarHeader(std::string& out, const ExportOptions& options, bool wi
 bool writeVevent(std::string& out, const StoredEvent& event, const ExportOptions& options);
 void writeEscapedValue(std::string& out, const std::string& text, size_t prefixLength);
 
+// The RRULE value (without "RRULE:") of a computed holiday that a yearly
+// rule can express, "" for those written as a date list.
+std::string computedHolidayRule(int32_t code);
+
 // Whether a timed recurring event is written with the local TZID even in UTC
 // mode: its local start and its UTC start fall on different days, so a rule
 // read in UTC would name other days than the event has.

@@ -7,10 +7,12 @@
 #include <new>
 #include <optional>
 
+#include "app/ical/ical_export.h"
 #include "app/ical/ical_text.h"
 #include "app/ical/local_zone.h"
 #include "app/ical/system_zone.h"
 #include "common/env.h"
+#include "common/holidays.h"
 #include "common/occurrence.h"
 
 namespace tavrin::ical {
@@ -436,6 +438,8 @@ struct VeventState {
     std::string attach;
     int32_t nestedZone = 0;
     std::vector<std::string> rrules;
+    std::vector<std::string> rdates;
+    bool declaredHoliday = false;
     std::vector<RawValue> exdates;
     bool hasRecurrenceId = false;
     RawValue recurrenceId;
@@ -560,6 +564,8 @@ void VeventParser::line(std::string_view text) {
         st.durationMinutes = std::min<int64_t>(days * 1440 + hours * 60 + minutes, 1000000);
     } else if (equalsNoCase(p.name, "RRULE")) {
         if (st.rrules.size() < 4) st.rrules.emplace_back(p.value);
+    } else if (equalsNoCase(p.name, "RDATE")) {
+        if (st.rdates.size() < 64) st.rdates.emplace_back(p.value);
     } else if (equalsNoCase(p.name, "EXDATE")) {
         if (st.exdates.size() < 10000) st.exdates.push_back({std::string(p.params), std::string(p.value)});
     } else if (equalsNoCase(p.name, "RECURRENCE-ID")) {
@@ -572,6 +578,7 @@ void VeventParser::line(std::string_view text) {
     } else if (equalsNoCase(p.name, "X-DSOFTWARE-EVENTTYPE")) {
         int32_t t;
         if (leadingInt(trim(p.value), t) && t >= Birthday && t <= Holiday) e.type = t;
+        st.declaredHoliday = e.type == Holiday;
     } else if (equalsNoCase(p.name, "SUMMARY")) {
         setField(e.name, unescapeText(p.value));
         st.summarySeen = true;
@@ -952,6 +959,31 @@ void shiftRule(Event& e, int32_t shift) {
     }
 }
 
+// The code of the computed holiday whose dates these are: the start and
+// every RDATE date, or the start and the rule written for the code.
+int32_t computedHolidayOf(const Date& start, const std::vector<std::string>& rrules,
+                          const std::vector<std::string>& rdates) {
+    std::vector<Date> dates{start};
+    for (const auto& line : rdates) {
+        for (auto item : listItems(line)) {
+            TimeValue v;
+            if (!parseTimeValue(item, v)) return -1;
+            dates.push_back(v.date);
+        }
+    }
+    for (int32_t code = 0; code < kHolidayCount; ++code) {
+        if (!isComputedHoliday(code)) continue;
+        bool all = true;
+        for (const Date& d : dates) all = all && holidayDate(code, d.year) == d;
+        if (!all) continue;
+        std::string rule = computedHolidayRule(code);
+        if (rule.empty() ? (rrules.empty() && dates.size() > 1)
+                         : (rrules.size() == 1 && equalsNoCase(rrules[0], rule)))
+            return code;
+    }
+    return -1;
+}
+
 // The count-th occurrence of a weekly rule (or weekdays-only daily rule)
 // without walking every occurrence: whole cycles of the interval are skipped.
 std::optional<Date> nthWeeklyOccurrence(const Event& e, int64_t count) {
@@ -1090,6 +1122,23 @@ bool VeventParser::finish(Parsed& out) {
     }
     if (!(e.type == Scheduled && e.frequency != OneTime)) e.endMonth = e.endDay = e.endYear = -1;
     if (e.hasEndDate() && isBefore(e.endDate(), e.startDate())) return false;
+
+    // A computed holiday of the built-in set comes back as itself: its dates
+    // (an RDATE list) or its rule are those the exporter writes for it.
+    if (st.declaredHoliday && !e.timed) {
+        int32_t code = computedHolidayOf(st.start.zone.date, st.rrules, st.rdates);
+        if (code >= 0) {
+            applyHolidayRule(code, e);
+            e.type = Holiday;
+            e.holidayRule = code;
+            e.frequency = Yearly;
+            e.yearlyInterval = 1;
+            e.month = 0;
+            e.day = 0;
+            e.year = -1;
+            e.endMonth = e.endDay = e.endYear = -1;
+        }
+    }
 
     // Deleted occurrences, every date of every EXDATE line.
     for (const auto& raw : st.exdates) {

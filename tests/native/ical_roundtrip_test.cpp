@@ -57,10 +57,9 @@ StoredEvent randomEvent(std::mt19937& rng, int id) {
             }
             break;
         case 8: {
-            // A holiday fixed by the yearly rule fields.
-            static const int codes[] = {0, 1, 4, 5, 13, 20, 23, 28, 32};
+            // Any of the built-in holidays, computed ones included.
             e.type = Holiday;
-            e.holidayRule = codes[pick(0, 8)];
+            e.holidayRule = pick(0, kHolidayCount - 1);
             e.frequency = Yearly;
             applyHolidayRule(e.holidayRule, e);
             e.month = 0;
@@ -141,6 +140,7 @@ void compare(const StoredEvent& a, const StoredEvent& b, const std::string& what
     EXPECT_STREQ(a.ev.name, b.ev.name);
     EXPECT_EQ(a.comment, b.comment);
     EXPECT_EQ(a.ev.type, b.ev.type);
+    if (isComputedHoliday(a.ev.holidayRule)) EXPECT_EQ(a.ev.holidayRule, b.ev.holidayRule);
     EXPECT_EQ(a.ev.timed, b.ev.timed);
     if (a.ev.timed) {
         EXPECT_EQ(a.ev.startHour * 60 + a.ev.startMinute, b.ev.startHour * 60 + b.ev.startMinute);

@@ -1,5 +1,6 @@
 #include "app/ical/ical_export.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -281,7 +282,12 @@ bool writeVevent(std::string& out, const StoredEvent& s, const ExportOptions& op
     if (first.month == 0) return false;
 
     bool utc = (options.utc || options.zone.tzid.empty()) && !needsLocalZone(s, options);
-    const std::string& tzid = options.zone.tzid;
+    // A parameter value with ":", ";" or "," must be quoted.
+    std::string tzid = options.zone.tzid;
+    if (tzid.find_first_of(":;,") != std::string::npos) {
+        tzid.erase(std::remove(tzid.begin(), tzid.end(), '"'), tzid.end());
+        tzid = "\"" + tzid + "\"";
+    }
     DateTime now = utcNow();
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                   std::chrono::system_clock::now().time_since_epoch()).count() % 1000;

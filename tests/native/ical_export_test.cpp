@@ -96,6 +96,11 @@ TEST_F(IcalExport, TimesByMode) {
     std::string text = vevent(s);
     EXPECT_EQ(line(text, "DTSTART"), "DTSTART;TZID=America/New_York:20240704T090000");
     EXPECT_EQ(line(text, "DTEND"), "DTEND;TZID=America/New_York:20240704T103000");
+    ExportOptions quoted = options;
+    quoted.zone.tzid = "Zone: East, Main";
+    std::string q;
+    writeVevent(q, s, quoted);
+    EXPECT_EQ(line(q, "DTSTART"), "DTSTART;TZID=\"Zone: East, Main\":20240704T090000");
     options.utc = true;
     DateTime u = localToUtc({{7, 4, 2024}, 9, 0, 0});
     char expected[64];

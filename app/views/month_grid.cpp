@@ -289,3 +289,13 @@ Rect placeHoverTooltip(int32_t pointerX, int32_t pointerY, int32_t cursorHeight,
 }
 
 }  // namespace tavrin::views
+
+namespace tavrin::views {
+
+int32_t dayPanelMenu(const Event* e, const Date& date, bool dayHasEvents) {
+    if (!e) return dayHasEvents ? kMenuDayWithEvents : kMenuEmptyDay;
+    if (e->type == Holiday) return kMenuHoliday;
+    return isAcknowledged(*e, date) ? kMenuEventAcknowledged : kMenuEvent;
+}
+
+}  // namespace tavrin::views

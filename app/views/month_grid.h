@@ -205,6 +205,20 @@ struct CellBlocks {
 CellBlocks fitEventBlocks(const BlockMetrics& m, const Rect& cell,
                           const std::vector<BlockRequest>& requests);
 
+// The day panel's context menus.
+constexpr int32_t kMenuEvent = 116;           // "&Edit...", "&Delete", "&Acknowledge", ...
+constexpr int32_t kMenuEventAcknowledged = 126;   // ... with "&Undo Acknowledgment"
+constexpr int32_t kMenuHoliday = 128;         // no acknowledgment item
+constexpr int32_t kMenuDayWithEvents = 132;   // "&Add...", "&Print Day's Events"
+constexpr int32_t kMenuEmptyDay = 114;        // "&Add..."
+// Commands the panel sends.
+constexpr int32_t kCommandEditEvent = 40022;
+constexpr int32_t kCommandAddEventOnDay = 40027;
+
+// The context menu of the day panel for a right click on `e` (nullptr: off an
+// event) on `date`.
+int32_t dayPanelMenu(const Event* e, const Date& date, bool dayHasEvents);
+
 // ---- Hover tooltip -------------------------------------------------------------------
 
 constexpr size_t kTooltipMaxText = 2000;

@@ -182,6 +182,7 @@ public:
 
     const MonthGrid& grid() const { return cache_.grid(); }
     const MonthLayout& monthLayout() const { return layout_; }
+    const MonthMetrics& metrics() const { return metrics_; }
     HWND panel() const { return panel_; }
     HWND tooltip() const { return tooltip_; }
     std::string tooltipText() const { return tipText_; }

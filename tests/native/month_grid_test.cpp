@@ -331,5 +331,17 @@ TEST(HoverTooltip, PlacementStaysInsideTheWorkArea) {
         EXPECT_EQ(placeHoverTooltip(c.x, c.y, 32, c.w, c.h, work), c.want) << c.x << "," << c.y;
 }
 
+TEST(DayPanel, ContextMenuByEventAndDay) {
+    Event e{};
+    e.type = Scheduled;
+    e.setAckThroughDate({3, 11, 2026});
+    EXPECT_EQ(dayPanelMenu(&e, {3, 12, 2026}, true), kMenuEvent);
+    EXPECT_EQ(dayPanelMenu(&e, {3, 11, 2026}, true), kMenuEventAcknowledged);
+    e.type = Holiday;
+    EXPECT_EQ(dayPanelMenu(&e, {3, 11, 2026}, true), kMenuHoliday);
+    EXPECT_EQ(dayPanelMenu(nullptr, {3, 11, 2026}, true), kMenuDayWithEvents);
+    EXPECT_EQ(dayPanelMenu(nullptr, {3, 11, 2026}, false), kMenuEmptyDay);
+}
+
 }  // namespace
 }  // namespace tavrin::views

@@ -1,0 +1,924 @@
+#include "app/views/month_view_win.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace tavrin::views {
+
+namespace {
+
+const char* const kMonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                     "July",    "August",   "September", "October", "November", "December"};
+const char* const kWeekdayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+
+RECT toRECT(const Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
+Rect toRect(const RECT& r) { return Rect{r.left, r.top, r.right, r.bottom}; }
+
+void fillRect(HDC dc, const RECT& r, COLORREF color) {
+    COLORREF old = SetBkColor(dc, color);
+    ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
+    SetBkColor(dc, old);
+}
+
+void line(HDC dc, int32_t x1, int32_t y1, int32_t x2, int32_t y2, COLORREF color) {
+    HPEN pen = CreatePen(PS_SOLID, 1, color);
+    HGDIOBJ old = SelectObject(dc, pen);
+    MoveToEx(dc, x1, y1, nullptr);
+    LineTo(dc, x2, y2);
+    SelectObject(dc, old);
+    DeleteObject(pen);
+}
+
+void frameRect(HDC dc, const RECT& r, COLORREF color) {
+    line(dc, r.left, r.top, r.right - 1, r.top, color);
+    line(dc, r.right - 1, r.top, r.right - 1, r.bottom - 1, color);
+    line(dc, r.right - 1, r.bottom - 1, r.left, r.bottom - 1, color);
+    line(dc, r.left, r.bottom - 1, r.left, r.top, color);
+}
+
+void triangle(HDC dc, const POINT (&pts)[3], COLORREF color) {
+    HBRUSH brush = CreateSolidBrush(color);
+    HPEN pen = CreatePen(PS_SOLID, 1, color);
+    HGDIOBJ oldBrush = SelectObject(dc, brush);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    Polygon(dc, pts, 3);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    DeleteObject(brush);
+    DeleteObject(pen);
+}
+
+int32_t lineHeightOf(HDC dc, HFONT font) {
+    HGDIOBJ old = SelectObject(dc, font ? HGDIOBJ(font) : GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    return tm.tmHeight + tm.tmExternalLeading;
+}
+
+int32_t charHeightOf(HDC dc, HFONT font) {
+    HGDIOBJ old = SelectObject(dc, font ? HGDIOBJ(font) : GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    return tm.tmHeight;
+}
+
+SIZE textSize(HDC dc, const std::string& text) {
+    SIZE s{0, 0};
+    GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &s);
+    return s;
+}
+
+// Draws one line cut with an ellipsis to the width; returns the width drawn.
+int32_t drawLine(HDC dc, const std::string& text, int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (width <= 0 || text.empty()) return 0;
+    RECT r{x, y, x + width, y + height};
+    DrawTextA(dc, text.c_str(), int(text.size()), &r,
+              DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    return std::min<int32_t>(textSize(dc, text).cx, width);
+}
+
+void drawCentred(HDC dc, const std::string& text, const RECT& r) {
+    RECT c = r;
+    DrawTextA(dc, text.c_str(), int(text.size()), &c,
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+}
+
+void drawButton(HDC dc, const RECT& r, NavButton b, bool pressed, const ColorSet& c) {
+    fillRect(dc, r, c[colorSegment]);
+    COLORREF light = pressed ? c[colorBtnShadow] : c[colorBtnHigh];
+    COLORREF dark = pressed ? c[colorBtnHigh] : c[colorBtnShadow];
+    line(dc, r.left, r.bottom - 1, r.left, r.top, light);
+    line(dc, r.left, r.top, r.right - 1, r.top, light);
+    line(dc, r.right - 1, r.top, r.right - 1, r.bottom - 1, dark);
+    line(dc, r.right - 1, r.bottom - 1, r.left - 1, r.bottom - 1, dark);
+    int32_t size = r.right - r.left;
+    int32_t half = std::max(2, size / 4);
+    int32_t cy = (r.top + r.bottom) / 2 + (pressed ? 1 : 0);
+    int32_t cx = (r.left + r.right) / 2 + (pressed ? 1 : 0);
+    bool left = b == NavButton::PreviousYear || b == NavButton::PreviousMonth;
+    bool twice = b == NavButton::PreviousYear || b == NavButton::NextYear;
+    COLORREF arrow = c[colorMonthDayOfWeek];
+    auto draw = [&](int32_t x) {
+        POINT p[3];
+        if (left) p[0] = {x - half / 2, cy}, p[1] = {x + half / 2, cy - half}, p[2] = {x + half / 2, cy + half};
+        else p[0] = {x + half / 2, cy}, p[1] = {x - half / 2, cy - half}, p[2] = {x - half / 2, cy + half};
+        triangle(dc, p, arrow);
+    };
+    if (twice) {
+        draw(cx - half / 2 - 1);
+        draw(cx + half / 2 + 1);
+    } else {
+        draw(cx);
+    }
+}
+
+// The week-number box text: the widest of " 52 ", " 52", "52" that leaves
+// room for the day number and the marker.
+std::string weekBoxSample(HDC dc, const RECT& cell, int32_t dayLine) {
+    int32_t dayWidth = textSize(dc, "30").cx + 4 + 2;
+    int32_t arrow = moreArrowSize(dayLine).width + 4 + 2;
+    int32_t room = (cell.right - cell.left) - 2 * std::max(dayWidth, arrow);
+    for (const char* s : {" 52 ", " 52", "52"})
+        if (textSize(dc, s).cx <= room) return s;
+    return "";
+}
+
+void drawWeekNumber(HDC dc, const RECT& cell, int32_t number, int32_t dayLine, COLORREF text,
+                    COLORREF back) {
+    std::string sample = weekBoxSample(dc, cell, dayLine);
+    if (sample.empty()) return;
+    SIZE box = textSize(dc, sample);
+    int32_t cx = (cell.left + cell.right) / 2;
+    RECT r{cx - box.cx / 2, cell.top + 3, cx - box.cx / 2 + box.cx, cell.top + 3 + box.cy};
+    fillRect(dc, r, back);
+    SetTextColor(dc, text);
+    drawCentred(dc, std::to_string(number), r);
+}
+
+}  // namespace
+
+std::string localeTimeFormat(int32_t hour, int32_t minute, bool withMarker) {
+    SYSTEMTIME st{};
+    st.wYear = 2000;
+    st.wMonth = 1;
+    st.wDay = 1;
+    st.wHour = WORD(std::clamp(hour, 0, 23));
+    st.wMinute = WORD(std::clamp(minute, 0, 59));
+    char buf[64] = {};
+    DWORD flags = TIME_NOSECONDS | (withMarker ? 0 : TIME_NOTIMEMARKER);
+    if (GetTimeFormatA(LOCALE_USER_DEFAULT, flags, &st, nullptr, buf, sizeof buf) <= 0)
+        return defaultTimeFormat(hour, minute, withMarker);
+    return buf;
+}
+
+MonthFonts monthFontsOf(const ViewFonts& fonts) {
+    MonthFonts f;
+    f.title = HFONT(fonts.font(fontMonthTitle));
+    f.weekday = HFONT(fonts.font(fontMonthWeekday));
+    f.day = HFONT(fonts.font(fontMonthDay));
+    f.event = HFONT(fonts.font(fontMonthEvent));
+    f.eventSmall = HFONT(fonts.derived(fontMonthEventSmall));
+    return f;
+}
+
+MonthMetrics measureMonthFonts(HDC dc, const MonthFonts& fonts) {
+    MonthMetrics m;
+    m.layout.titleLine = lineHeightOf(dc, fonts.title);
+    m.layout.titleHeight = charHeightOf(dc, fonts.title);
+    m.layout.weekdayLine = lineHeightOf(dc, fonts.weekday);
+    m.layout.dayLine = lineHeightOf(dc, fonts.day);
+    m.block.dayLine = m.layout.dayLine;
+    m.block.eventLine = lineHeightOf(dc, fonts.event);
+    m.block.smallLine = lineHeightOf(dc, fonts.eventSmall ? fonts.eventSmall : fonts.event);
+    return m;
+}
+
+void DrawMoreArrow(HDC dc, const RECT& cell, int32_t dayLine, uint32_t color) {
+    MoreArrowSize a = moreArrowSize(dayLine);
+    if (a.width <= 0 || a.height <= 0) return;
+    int32_t right = cell.right - 4;
+    int32_t top = cell.top + 3 + (dayLine - a.height) / 2;
+    POINT p[3] = {{right - a.width, top}, {right, top}, {right - a.width / 2, top + a.height}};
+    triangle(dc, p, color);
+}
+
+int32_t DrawEventBlock(HDC dc, const EventBlockStyle& style, const StoredEvent& e, const Date& date,
+                       const RECT& cell, int32_t yOffset, bool* drawn) {
+    const TimeFormat& fmt = style.timeFormat ? style.timeFormat : TimeFormat(localeTimeFormat);
+    OccurrenceCaption cap =
+        occurrenceCaption(e.ev, date, style.displayOptions & kTimedFormatBits, fmt);
+    EventTable none;
+    EventStyle s = resolveEventStyle(style.table ? *style.table : none, e.ev, style.defaultText);
+    bool timeLine = !cap.timeLine.empty();
+    int32_t height = eventBlockHeight(style.metrics, timeLine, s.border);
+    Rect cellRect = toRect(cell);
+    if (!eventBlockFits(style.metrics, cellRect, yOffset, height)) {
+        DrawMoreArrow(dc, cell, style.metrics.dayLine, style.moreArrowColor);
+        if (drawn) *drawn = false;
+        return height;
+    }
+    if (drawn) *drawn = true;
+    const int32_t top = cell.top + style.metrics.dayLine + yOffset + 3;
+    const int32_t x = cell.left + (s.border ? 6 : 4);
+    const int32_t width = eventTextWidth(cellRect, s.border);
+
+    // Measure first: the background covers the texts' extent.
+    int32_t extent = 0;
+    HGDIOBJ old = SelectObject(dc, style.smallFont ? style.smallFont : style.eventFont);
+    if (timeLine) extent = std::max(extent, std::min<int32_t>(textSize(dc, cap.timeLine).cx, width));
+    SelectObject(dc, style.eventFont);
+    extent = std::max(extent, std::min<int32_t>(textSize(dc, cap.caption).cx, width));
+    RECT block{cell.left + 4, top, x + extent + (s.border ? 2 : 0), top + height};
+    block.right = std::min<LONG>(block.right, cell.right - 2);
+    if (s.hasBackground) fillRect(dc, block, s.background);
+
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, s.text);
+    int32_t y = top + (s.border ? 2 : 0);
+    if (timeLine) {
+        SelectObject(dc, style.smallFont ? style.smallFont : style.eventFont);
+        drawLine(dc, cap.timeLine, x, y, width, style.metrics.smallLine);
+        y += style.metrics.smallLine;
+    }
+    SelectObject(dc, style.eventFont);
+    drawLine(dc, cap.caption, x, y, width, style.metrics.eventLine);
+    if (s.border) frameRect(dc, block, s.text);
+    SelectObject(dc, old);
+    return height;
+}
+
+void PaintMonthView(HDC dc, const MonthPaintInput& in) {
+    if (!in.grid || !in.layout || !in.colors || !in.table) return;
+    const MonthGrid& g = *in.grid;
+    const MonthLayout& l = *in.layout;
+    const ColorSet& c = *in.colors;
+    const int32_t options = in.prefs.displayOptions;
+    SetBkMode(dc, TRANSPARENT);
+    HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+
+    // Title band and weekday band.
+    fillRect(dc, toRECT(l.title), c[colorSegment]);
+    fillRect(dc, toRECT(l.weekdays), c[colorSegment]);
+    char title[64];
+    std::snprintf(title, sizeof title, "%s %d", kMonthNames[std::clamp(g.month, 1, 12) - 1], g.year);
+    SelectObject(dc, in.fonts.title ? HGDIOBJ(in.fonts.title) : GetStockObject(DEFAULT_GUI_FONT));
+    SetTextColor(dc, c[colorMonthHeader]);
+    RECT titleRect = toRECT(l.titleText);
+    titleRect.left = std::max<LONG>(titleRect.left, l.buttons[3].right + 4);
+    drawCentred(dc, title, titleRect);
+    if (in.forScreen)
+        for (int32_t i = 0; i < 4; ++i)
+            drawButton(dc, toRECT(l.buttons[size_t(i)]), NavButton(i), in.pressed[size_t(i)], c);
+    SelectObject(dc, in.fonts.weekday ? HGDIOBJ(in.fonts.weekday) : GetStockObject(DEFAULT_GUI_FONT));
+    SetTextColor(dc, c[colorMonthDayOfWeek]);
+    for (int32_t col = 0; col < kMonthColumns; ++col)
+        drawCentred(dc, kWeekdayNames[(g.startWeek + col) % 7], toRECT(l.weekdayRect(col)));
+
+    const bool hideOther = (options & kHidePriorNextDays) != 0;
+    const bool drawEvents = in.forScreen || in.showEvents;
+    const int64_t todayNumber = isValidDate(in.today) ? dayNumber(in.today) : -1;
+    EventBlockStyle style;
+    style.table = in.table;
+    style.eventFont = in.fonts.event;
+    style.smallFont = in.fonts.eventSmall;
+    style.metrics = in.metrics.block;
+    style.displayOptions = options;
+    style.moreArrowColor = in.blackAndWhite ? 0 : c[colorMoreArrow];
+    style.timeFormat = in.timeFormat;
+
+    for (int32_t row = 0; row < g.rowCount; ++row) {
+        for (int32_t col = 0; col < kMonthColumns; ++col) {
+            if (row == in.skipRow && col == in.skipColumn) continue;
+            const MonthCell& cell = g.cell(row, col);
+            RECT r = toRECT(l.cellRect(row, col));
+            const bool other = !cell.inShownMonth;
+            const bool isToday = dayNumber(cell.date) == todayNumber;
+            const bool weekend = isWeekendDay(dayOfWeek(cell.date), in.prefs.startWeekend);
+            COLORREF fill = c[colorSegment];
+            if (isToday && c[colorTodaySegment] != c[colorSegment]) fill = c[colorTodaySegment];
+            else if (other) fill = c[colorOtherSegment];
+            else if (weekend) fill = c[colorWeekendSegment];
+            COLORREF high = c[colorBorderHigh];
+            if (in.blackAndWhite) fill = high = RGB(255, 255, 255);
+            fillRect(dc, r, fill);
+            frameRect(dc, r, c[colorBorder]);
+            line(dc, r.left + 1, r.bottom - 2, r.left + 1, r.top + 1, high);
+            line(dc, r.left + 1, r.top + 1, r.right - 1, r.top + 1, high);
+            if (other && hideOther) continue;
+
+            SelectObject(dc, in.fonts.day ? HGDIOBJ(in.fonts.day) : GetStockObject(DEFAULT_GUI_FONT));
+            SetTextColor(dc, isToday ? c[colorMonthToday] : other ? c[colorMonthOtherDay] : c[colorMonthDay]);
+            std::string day = std::to_string(cell.date.day);
+            TextOutA(dc, r.left + 4, r.top + 3, day.c_str(), int(day.size()));
+            if (std::optional<int32_t> week = cellWeekNumber(cell.date, in.prefs.weekNumbers))
+                drawWeekNumber(dc, r, *week, in.metrics.block.dayLine, c[colorMonthWeeknum],
+                               c[colorMonthWeeknumBk]);
+
+            if (drawEvents) {
+                int32_t y = 0;
+                for (int32_t k : cell.events) {
+                    if (k < 0 || k >= in.table->count()) continue;
+                    const StoredEvent& e = in.table->events[size_t(k)];
+                    style.defaultText = other ? c[colorMonthOtherDay]
+                                              : isAcknowledged(e.ev, cell.date) ? c[colorMonthAckEvent]
+                                                                                : c[colorMonthEvent];
+                    bool drawn = false;
+                    y += DrawEventBlock(dc, style, e, cell.date, r, y, &drawn);
+                    if (!drawn) break;   // no later block finds room either
+                }
+            }
+            if ((options & kDrawXOverPastDays) && !other && dayNumber(cell.date) < todayNumber) {
+                line(dc, r.left, r.top, r.right - 1, r.bottom - 1, c[colorBorder]);
+                line(dc, r.right - 1, r.top, r.left, r.bottom - 1, c[colorBorder]);
+            }
+        }
+    }
+    SelectObject(dc, oldFont);
+}
+
+// ---- MonthView ---------------------------------------------------------------------------
+
+MonthView::~MonthView() {
+    if (tooltip_) DestroyWindow(tooltip_);
+    if (panel_) DestroyWindow(panel_);
+}
+
+bool MonthView::attach(HWND main) {
+    main_ = main;
+    HINSTANCE inst = HINSTANCE(GetWindowLongPtrA(main, GWLP_HINSTANCE));
+    WNDCLASSA wc{};
+    if (!GetClassInfoA(inst, kDayPanelClass, &wc)) {
+        wc = WNDCLASSA{};
+        wc.style = CS_HREDRAW | CS_VREDRAW;
+        wc.lpfnWndProc = panelProc;
+        wc.hInstance = inst;
+        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+        wc.lpszClassName = kDayPanelClass;
+        if (!RegisterClassA(&wc)) return false;
+    }
+    panel_ = CreateWindowExA(0, kDayPanelClass, "", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 10, 10, main,
+                             nullptr, inst, this);
+    if (!panel_) return false;
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&icc);
+    tooltip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, main, nullptr,
+                               inst, nullptr);
+    if (tooltip_) {
+        TOOLINFOA ti{};
+        ti.cbSize = TTTOOLINFOA_V1_SIZE;
+        ti.uFlags = TTF_TRACK | TTF_ABSOLUTE | TTF_IDISHWND;
+        ti.hwnd = panel_;
+        ti.uId = UINT_PTR(panel_);
+        ti.lpszText = const_cast<char*>("");
+        SendMessageA(tooltip_, TTM_ADDTOOLA, 0, LPARAM(&ti));
+        HDC screen = GetDC(nullptr);
+        int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+        ReleaseDC(nullptr, screen);
+        SendMessageA(tooltip_, TTM_SETMAXTIPWIDTH, 0, MulDiv(400, dpi, 96));
+    }
+    return true;
+}
+
+void MonthView::setDropDowns(HWND monthList, HWND yearList) {
+    monthList_ = monthList;
+    yearList_ = yearList;
+}
+
+void MonthView::configure(const MonthViewConfig& config) {
+    bool filterSwap = bool(config.filter) != bool(config_.filter);
+    config_ = config;
+    if (filterSwap) cache_.filterChanged();
+    HDC screen = GetDC(main_);
+    metrics_ = measureMonthFonts(screen, config_.fonts);
+    ReleaseDC(main_, screen);
+}
+
+void MonthView::rebuild() {
+    if (!config_.table || !config_.state) return;
+    const Date& shown = config_.state->shownDate;
+    cache_.update(*config_.table, shown.month, shown.year, config_.prefs.startWeek,
+                  (config_.prefs.displayOptions & kHidePriorNextDays) != 0, config_.filter);
+    layout(calendar_);
+}
+
+void MonthView::layout(const RECT& calendar) {
+    calendar_ = calendar;
+    MonthLayoutMetrics m = metrics_.layout;
+    RECT mr{}, yr{};
+    if (monthList_ && yearList_) {
+        GetWindowRect(monthList_, &mr);
+        GetWindowRect(yearList_, &yr);
+        m.dropDownsWidth = (mr.right - mr.left) + 4 + (yr.right - yr.left);
+        m.dropDownHeight = std::max(mr.bottom - mr.top, yr.bottom - yr.top);
+        // A combo box reports its dropped height; its edit part is what shows.
+        RECT ci{};
+        if (GetClientRect(monthList_, &ci) && ci.bottom > 0)
+            m.dropDownHeight = std::min<int32_t>(m.dropDownHeight, ci.bottom + 6);
+    }
+    layout_ = LayoutMonth(toRect(calendar), cache_.grid().rowCount, m);
+    if (visible_ && monthList_ && yearList_) {
+        int32_t x = layout_.dropDowns.left, y = layout_.dropDowns.top;
+        SetWindowPos(monthList_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(yearList_, nullptr, x + (mr.right - mr.left) + 4, y, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    movePanel();
+    if (main_) InvalidateRect(main_, &calendar_, FALSE);
+}
+
+void MonthView::selectionChanged() {
+    if (config_.state) {
+        const Date& shown = config_.state->shownDate;
+        const MonthGrid& g = cache_.grid();
+        if (g.month != shown.month || g.year != shown.year) {
+            rebuild();
+            return;
+        }
+    }
+    int32_t oldRow = panelRow_, oldCol = panelColumn_;
+    movePanel();
+    if (main_ && oldRow >= 0 && (oldRow != panelRow_ || oldCol != panelColumn_)) {
+        RECT r = toRECT(layout_.cellRect(oldRow, oldCol));
+        InvalidateRect(main_, &r, FALSE);
+    }
+}
+
+void MonthView::show(bool visible) {
+    visible_ = visible;
+    if (!visible) {
+        hideTooltip();
+        if (panel_) ShowWindow(panel_, SW_HIDE);
+    } else {
+        rebuild();
+    }
+}
+
+void MonthView::movePanel() {
+    int32_t row = -1, col = -1;
+    bool inGrid = visible_ && config_.state && cache_.grid().find(config_.state->selectedDate, row, col) &&
+                  cache_.grid().cell(row, col).inShownMonth;
+    if (!inGrid) {
+        panelRow_ = panelColumn_ = -1;
+        hovered_ = -1;
+        if (panel_) ShowWindow(panel_, SW_HIDE);
+        return;
+    }
+    bool moved = row != panelRow_ || col != panelColumn_ || !(panelDate_ == config_.state->selectedDate);
+    panelRow_ = row;
+    panelColumn_ = col;
+    panelDate_ = config_.state->selectedDate;
+    if (moved) hovered_ = -1;
+    Rect r = layout_.cellRect(row, col);
+    layoutPanelBlocks();
+    if (panel_) {
+        SetWindowPos(panel_, HWND_TOP, r.left, r.top, r.width() + 1, r.height() + 1,
+                     SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        InvalidateRect(panel_, nullptr, FALSE);
+    }
+}
+
+std::vector<BlockRequest> MonthView::cellRequests(const MonthCell& cell) const {
+    std::vector<BlockRequest> out;
+    if (!config_.table) return out;
+    const TimeFormat& fmt = config_.timeFormat ? config_.timeFormat : TimeFormat(localeTimeFormat);
+    for (int32_t k : cell.events) {
+        if (k < 0 || k >= config_.table->count()) {
+            out.push_back({});
+            continue;
+        }
+        const StoredEvent& e = config_.table->events[size_t(k)];
+        OccurrenceCaption cap =
+            occurrenceCaption(e.ev, cell.date, config_.prefs.displayOptions & kTimedFormatBits, fmt);
+        EventStyle s = resolveEventStyle(*config_.table, e.ev, 0);
+        out.push_back({!cap.timeLine.empty(), s.border});
+    }
+    return out;
+}
+
+// The panel's blocks in its own coordinates, measured as they are drawn.
+void MonthView::layoutPanelBlocks() {
+    panelBlocks_ = CellBlocks{};
+    if (panelRow_ < 0) return;
+    Rect r = layout_.cellRect(panelRow_, panelColumn_);
+    Rect local{0, 0, r.width(), r.height()};
+    panelBlocks_ = fitEventBlocks(metrics_.block, local,
+                                  cellRequests(cache_.grid().cell(panelRow_, panelColumn_)));
+}
+
+int32_t MonthView::panelBlockAt(int32_t x, int32_t y) const {
+    for (size_t i = 0; i < panelBlocks_.blocks.size(); ++i) {
+        const BlockPlacement& b = panelBlocks_.blocks[i];
+        if (b.drawn && b.rect.contains(x, y)) return int32_t(i);
+    }
+    return -1;
+}
+
+int32_t MonthView::panelEventIndex() const {
+    if (panelRow_ < 0 || hovered_ < 0) return -1;
+    const MonthCell& c = cache_.grid().cell(panelRow_, panelColumn_);
+    return hovered_ < int32_t(c.events.size()) ? c.events[size_t(hovered_)] : -1;
+}
+
+MonthPaintInput MonthView::paintInput(bool skipSelected) const {
+    MonthPaintInput in;
+    in.table = config_.table;
+    in.grid = &cache_.grid();
+    in.layout = &layout_;
+    in.colors = &config_.colors;
+    in.prefs = config_.prefs;
+    in.fonts = config_.fonts;
+    in.metrics = metrics_;
+    in.today = config_.state ? config_.state->today : Date{};
+    in.timeFormat = config_.timeFormat;
+    in.pressed = pressed_;
+    if (skipSelected && panel_ && IsWindowVisible(panel_)) {
+        in.skipRow = panelRow_;
+        in.skipColumn = panelColumn_;
+    }
+    return in;
+}
+
+void MonthView::paint(HDC dc, const RECT& update) {
+    if (!visible_ || !config_.table) return;
+    RECT r = calendar_;
+    int32_t w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 0 || h <= 0) return;
+    RECT clip{};
+    if (!IntersectRect(&clip, &r, &update)) return;
+    // Double-buffered: the whole calendar is drawn off screen and copied once.
+    HDC mem = CreateCompatibleDC(dc);
+    HBITMAP bmp = CreateCompatibleBitmap(dc, w, h);
+    if (!mem || !bmp) {
+        if (bmp) DeleteObject(bmp);
+        if (mem) DeleteDC(mem);
+        PaintMonthView(dc, paintInput(true));
+        return;
+    }
+    HGDIOBJ oldBmp = SelectObject(mem, bmp);
+    SetViewportOrgEx(mem, -r.left, -r.top, nullptr);
+    fillRect(mem, r, config_.colors[colorSegment]);
+    PaintMonthView(mem, paintInput(true));
+    SetViewportOrgEx(mem, 0, 0, nullptr);
+    BitBlt(dc, clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top, mem,
+           clip.left - r.left, clip.top - r.top, SRCCOPY);
+    SelectObject(mem, oldBmp);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+}
+
+MonthMouseResult MonthView::onLButtonDown(int32_t x, int32_t y) {
+    MonthMouseResult res;
+    if (!visible_ || !config_.state || !layout_.calendar.contains(x, y)) return res;
+    res.handled = true;
+    NavButton b = layout_.buttonAt(x, y);
+    if (b != NavButton::None) {
+        held_ = b;
+        pressed_[size_t(b)] = true;
+        SetCapture(main_);
+        RECT r = toRECT(layout_.buttons[size_t(b)]);
+        InvalidateRect(main_, &r, FALSE);
+        return res;
+    }
+    int32_t row, col;
+    if (layout_.cellAt(x, y, row, col)) {
+        const MonthCell& c = cache_.grid().cell(row, col);
+        res.dateSelected = true;
+        res.update = GoToDate(*config_.state, c.date, true);
+        selectionChanged();
+    }
+    return res;
+}
+
+MonthMouseResult MonthView::onLButtonUp(int32_t x, int32_t y) {
+    MonthMouseResult res;
+    if (held_ == NavButton::None) return res;
+    NavButton b = held_;
+    held_ = NavButton::None;
+    pressed_ = {};
+    if (GetCapture() == main_) ReleaseCapture();
+    res.handled = true;
+    RECT r = toRECT(layout_.buttons[size_t(b)]);
+    InvalidateRect(main_, &r, FALSE);
+    if (layout_.buttonAt(x, y) == b && config_.state) {
+        res.update = NavigateMonth(*config_.state, b);
+        if (res.update.rebuild) rebuild();
+    }
+    return res;
+}
+
+MonthMouseResult MonthView::onMouseMove(int32_t x, int32_t y) {
+    MonthMouseResult res;
+    if (held_ == NavButton::None) return res;
+    res.handled = true;
+    bool inside = layout_.buttonAt(x, y) == held_;
+    if (pressed_[size_t(held_)] != inside) {
+        pressed_[size_t(held_)] = inside;
+        RECT r = toRECT(layout_.buttons[size_t(held_)]);
+        InvalidateRect(main_, &r, FALSE);
+    }
+    return res;
+}
+
+bool MonthView::onKeyDown(WPARAM key) {
+    if (key == VK_ESCAPE && tipShown_) {
+        hideTooltip();
+        return true;
+    }
+    return false;
+}
+
+// ---- The day panel ------------------------------------------------------------------------
+
+LRESULT CALLBACK MonthView::panelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCCREATE) {
+        auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, LONG_PTR(cs->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<MonthView*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    if (!self || self->panel_ != hwnd) return DefWindowProcA(hwnd, msg, wp, lp);
+    return self->onPanelMessage(msg, wp, lp);
+}
+
+LRESULT MonthView::onPanelMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    const int32_t x = short(LOWORD(lp)), y = short(HIWORD(lp));
+    switch (msg) {
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(panel_, &ps);
+        RECT rc;
+        GetClientRect(panel_, &rc);
+        HDC mem = CreateCompatibleDC(dc);
+        HBITMAP bmp = mem ? CreateCompatibleBitmap(dc, std::max<LONG>(1, rc.right), std::max<LONG>(1, rc.bottom)) : nullptr;
+        if (mem && bmp) {
+            HGDIOBJ old = SelectObject(mem, bmp);
+            paintPanel(mem);
+            BitBlt(dc, 0, 0, rc.right, rc.bottom, mem, 0, 0, SRCCOPY);
+            SelectObject(mem, old);
+        } else {
+            paintPanel(dc);
+        }
+        if (bmp) DeleteObject(bmp);
+        if (mem) DeleteDC(mem);
+        EndPaint(panel_, &ps);
+        return 0;
+    }
+    case WM_MOUSEMOVE: panelMouseMove(x, y); return 0;
+    case WM_MOUSELEAVE:
+        if (!dragging_ && pressed_event_ < 0) setHovered(-1);
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: panelButtonDown(x, y); return 0;
+    case WM_LBUTTONUP: panelButtonUp(x, y); return 0;
+    case WM_RBUTTONUP: panelRightClick(x, y); return 0;
+    case WM_CAPTURECHANGED:
+        if (HWND(lp) != panel_) {
+            pressed_event_ = -1;
+            dragging_ = false;
+        }
+        return 0;
+    case WM_TIMER:
+        if (wp == kHoverTimerId) hoverTimer();
+        return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        hideTooltip();
+        break;
+    case WM_KILLFOCUS: hideTooltip(); break;
+    }
+    return DefWindowProcA(panel_, msg, wp, lp);
+}
+
+void MonthView::paintPanel(HDC dc) {
+    RECT rc;
+    GetClientRect(panel_, &rc);
+    const ColorSet& c = config_.colors;
+    fillRect(dc, rc, c[colorDaySegment]);
+    if (panelRow_ < 0 || !config_.table) return;
+    // The sunken frame.
+    line(dc, rc.left, rc.bottom - 1, rc.left, rc.top, c[colorDayBorderDk]);
+    line(dc, rc.left, rc.top, rc.right, rc.top, c[colorDayBorderDk]);
+    line(dc, rc.left + 1, rc.bottom - 2, rc.left + 1, rc.top + 1, c[colorDayBorderDk]);
+    line(dc, rc.left + 1, rc.top + 1, rc.right - 1, rc.top + 1, c[colorDayBorderDk]);
+    line(dc, rc.right - 1, rc.top, rc.right - 1, rc.bottom - 1, c[colorDayBorderLt]);
+    line(dc, rc.right - 1, rc.bottom - 1, rc.left, rc.bottom - 1, c[colorDayBorderLt]);
+
+    SetBkMode(dc, TRANSPARENT);
+    HGDIOBJ oldFont = SelectObject(dc, config_.fonts.day ? HGDIOBJ(config_.fonts.day) : GetStockObject(DEFAULT_GUI_FONT));
+    SetTextColor(dc, c[colorDayDay]);
+    std::string day = std::to_string(panelDate_.day);
+    TextOutA(dc, 4, 3, day.c_str(), int(day.size()));
+    RECT cell{0, 0, rc.right - 1, rc.bottom - 1};
+    if (std::optional<int32_t> week = cellWeekNumber(panelDate_, config_.prefs.weekNumbers))
+        drawWeekNumber(dc, cell, *week, metrics_.block.dayLine, c[colorMonthWeeknum], c[colorMonthWeeknumBk]);
+
+    const MonthCell& mc = cache_.grid().cell(panelRow_, panelColumn_);
+    EventBlockStyle style;
+    style.table = config_.table;
+    style.eventFont = config_.fonts.event;
+    style.smallFont = config_.fonts.eventSmall;
+    style.metrics = metrics_.block;
+    style.displayOptions = config_.prefs.displayOptions;
+    style.moreArrowColor = c[colorMoreArrow];
+    style.timeFormat = config_.timeFormat;
+    int32_t y = 0;
+    for (size_t i = 0; i < mc.events.size(); ++i) {
+        int32_t k = mc.events[i];
+        if (k < 0 || k >= config_.table->count()) continue;
+        const StoredEvent& e = config_.table->events[size_t(k)];
+        style.defaultText = isAcknowledged(e.ev, panelDate_) ? c[colorDayAckEvent] : c[colorDayEvent];
+        bool drawn = false;
+        y += DrawEventBlock(dc, style, e, panelDate_, cell, y, &drawn);
+        if (!drawn) break;
+        if (int32_t(i) == hovered_ && i < panelBlocks_.blocks.size()) {
+            RECT b = toRECT(panelBlocks_.blocks[i].rect);
+            line(dc, b.left - 1, b.bottom, b.left - 1, b.top - 1, c[colorDayBorderLt]);
+            line(dc, b.left - 1, b.top - 1, b.right + 1, b.top - 1, c[colorDayBorderLt]);
+            line(dc, b.right, b.top - 1, b.right, b.bottom, c[colorDayBorderDk]);
+            line(dc, b.right, b.bottom, b.left - 2, b.bottom, c[colorDayBorderDk]);
+        }
+    }
+    SelectObject(dc, oldFont);
+}
+
+void MonthView::setHovered(int32_t k) {
+    if (k == hovered_) return;
+    hovered_ = k;
+    if (panel_) InvalidateRect(panel_, nullptr, FALSE);
+    if (config_.statusText) {
+        std::string text;
+        int32_t index = panelEventIndex();
+        if (index >= 0 && config_.table) {
+            const TimeFormat& fmt = config_.timeFormat ? config_.timeFormat : TimeFormat(localeTimeFormat);
+            OccurrenceCaption cap = occurrenceCaption(config_.table->events[size_t(index)].ev, panelDate_,
+                                                      config_.prefs.displayOptions & kTimedFormatBits, fmt);
+            text = cap.timeLine.empty() ? cap.caption : cap.timeLine + " " + cap.caption;
+        }
+        config_.statusText(text);
+    }
+    if (k < 0) {
+        hideTooltip();
+        return;
+    }
+    // The pointer came to rest on an event: remember its block and watch it.
+    hideTooltip();
+    tipRect_ = toRECT(panelBlocks_.blocks[size_t(k)].rect);
+    restSince_ = GetTickCount();
+    if (eventTooltip(config_.prefs.displayOptions) != EventTooltip::Never && panel_) {
+        SetTimer(panel_, kHoverTimerId, 100, nullptr);
+        timerOn_ = true;
+    }
+}
+
+void MonthView::panelMouseMove(int32_t x, int32_t y) {
+    TRACKMOUSEEVENT tme{sizeof tme, TME_LEAVE, panel_, 0};
+    TrackMouseEvent(&tme);
+    if (pressed_event_ >= 0) {
+        int dx = GetSystemMetrics(SM_CXDRAG), dy = GetSystemMetrics(SM_CYDRAG);
+        if (!dragging_ && (std::abs(x - pressPoint_.x) > dx || std::abs(y - pressPoint_.y) > dy)) {
+            dragging_ = true;
+            hideTooltip();
+        }
+        RECT rc;
+        GetClientRect(panel_, &rc);
+        POINT p{x, y};
+        if (!PtInRect(&rc, p)) leftPanel_ = true;
+        if (dragging_) {
+            bool copy = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+            HCURSOR move = config_.dragCursor ? config_.dragCursor : LoadCursor(nullptr, IDC_ARROW);
+            HCURSOR cur = copy && config_.copyCursor ? config_.copyCursor : move;
+            SetCursor(cur);
+        }
+        return;
+    }
+    setHovered(panelBlockAt(x, y));
+}
+
+void MonthView::panelButtonDown(int32_t x, int32_t y) {
+    SetFocus(main_);
+    hideTooltip();
+    POINT screen{x, y};
+    ClientToScreen(panel_, &screen);
+    DWORD now = GetTickCount();
+    bool doubleClick = lastPressValid_ && now - lastPressTime_ <= GetDoubleClickTime() &&
+                       std::abs(screen.x - lastPressScreen_.x) <= 1 &&
+                       std::abs(screen.y - lastPressScreen_.y) <= 1;
+    lastPressValid_ = !doubleClick;
+    lastPressTime_ = now;
+    lastPressScreen_ = screen;
+    int32_t k = panelBlockAt(x, y);
+    if (k < 0) {
+        if (doubleClick) SendMessageA(main_, WM_COMMAND, MAKEWPARAM(kCommandAddEventOnDay, 0), 0);
+        return;
+    }
+    setHovered(k);
+    pressed_event_ = k;
+    pressPoint_ = {x, y};
+    dragging_ = false;
+    leftPanel_ = false;
+    SetCapture(panel_);
+}
+
+void MonthView::panelButtonUp(int32_t x, int32_t y) {
+    if (pressed_event_ < 0) return;
+    int32_t k = pressed_event_;
+    bool wasDragging = dragging_;
+    bool left = leftPanel_;
+    pressed_event_ = -1;
+    dragging_ = false;
+    if (GetCapture() == panel_) ReleaseCapture();
+    if (wasDragging) {
+        POINT screen{x, y};
+        ClientToScreen(panel_, &screen);
+        hovered_ = k;
+        finishDrop(screen, (GetKeyState(VK_CONTROL) & 0x8000) != 0);
+        return;
+    }
+    if (!left && panelBlockAt(x, y) == k) {
+        setHovered(k);
+        SendMessageA(main_, WM_COMMAND, MAKEWPARAM(kCommandEditEvent, 0), 0);
+    }
+}
+
+void MonthView::finishDrop(POINT screen, bool copy) {
+    int32_t index = panelEventIndex();
+    POINT client = screen;
+    ScreenToClient(main_, &client);
+    int32_t row, col;
+    if (index < 0 || !config_.table || !config_.state || !layout_.cellAt(client.x, client.y, row, col))
+        return;
+    const MonthCell& cell = cache_.grid().cell(row, col);
+    if (!cell.inShownMonth && (config_.prefs.displayOptions & kHidePriorNextDays)) return;   // blank
+    if (!copy && cell.date == panelDate_) return;   // moved onto its own day: nothing to do
+    if (config_.mayChangeEvents && !config_.mayChangeEvents()) return;
+    DropOutcome out =
+        dropEventOnDate(*config_.table, index, cell.date, config_.state->shownDate.year, copy);
+    if (out.result != DropResult::Moved && out.result != DropResult::Copied) return;
+    hovered_ = -1;
+    cache_.eventsChanged();
+    if (config_.eventsDropped) config_.eventsDropped(out);
+    rebuild();
+}
+
+void MonthView::panelRightClick(int32_t x, int32_t y) {
+    hideTooltip();
+    int32_t k = panelBlockAt(x, y);
+    if (k >= 0) setHovered(k);
+    int32_t index = k >= 0 ? panelEventIndex() : -1;
+    const Event* e = index >= 0 && config_.table ? &config_.table->events[size_t(index)].ev : nullptr;
+    bool hasEvents = panelRow_ >= 0 && !cache_.grid().cell(panelRow_, panelColumn_).events.empty();
+    POINT screen{x, y};
+    ClientToScreen(panel_, &screen);
+    if (config_.contextMenu) config_.contextMenu(dayPanelMenu(e, panelDate_, hasEvents), screen);
+}
+
+void MonthView::hoverTimer() {
+    POINT p;
+    GetCursorPos(&p);
+    POINT local = p;
+    ScreenToClient(panel_, &local);
+    bool still = WindowFromPoint(p) == panel_ && PtInRect(&tipRect_, local) && !dragging_ &&
+                 pressed_event_ < 0 && !IsIconic(main_) && IsWindowEnabled(main_) && hovered_ >= 0;
+    EventTooltip mode = eventTooltip(config_.prefs.displayOptions);
+    if (!still || mode == EventTooltip::Never) {
+        hideTooltip();
+        if (timerOn_) KillTimer(panel_, kHoverTimerId);
+        timerOn_ = false;
+        return;
+    }
+    if (mode == EventTooltip::Always) {
+        if (!tipShown_ && GetTickCount() - restSince_ >= GetDoubleClickTime()) showTooltip();
+    } else {
+        bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+        if (ctrl && !tipShown_) showTooltip();
+        else if (!ctrl && tipShown_) hideTooltip();
+    }
+}
+
+void MonthView::showTooltip() {
+    int32_t index = panelEventIndex();
+    if (!tooltip_ || index < 0 || !config_.table) return;
+    const StoredEvent& e = config_.table->events[size_t(index)];
+    const TimeFormat& fmt = config_.timeFormat ? config_.timeFormat : TimeFormat(localeTimeFormat);
+    OccurrenceCaption cap =
+        occurrenceCaption(e.ev, panelDate_, config_.prefs.displayOptions & kTimedFormatBits, fmt);
+    tipText_ = hoverTooltipText(&cap, e);
+    TOOLINFOA ti{};
+    ti.cbSize = TTTOOLINFOA_V1_SIZE;
+    ti.hwnd = panel_;
+    ti.uId = UINT_PTR(panel_);
+    ti.lpszText = const_cast<char*>(tipText_.c_str());
+    SendMessageA(tooltip_, TTM_UPDATETIPTEXTA, 0, LPARAM(&ti));
+    SendMessageA(tooltip_, TTM_TRACKACTIVATE, TRUE, LPARAM(&ti));
+    POINT p;
+    GetCursorPos(&p);
+    RECT tr;
+    GetWindowRect(tooltip_, &tr);
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    GetMonitorInfoA(MonitorFromPoint(p, MONITOR_DEFAULTTONEAREST), &mi);
+    Rect place = placeHoverTooltip(p.x, p.y, GetSystemMetrics(SM_CYCURSOR), tr.right - tr.left,
+                                   tr.bottom - tr.top, toRect(mi.rcWork));
+    SendMessageA(tooltip_, TTM_TRACKPOSITION, 0, MAKELPARAM(place.left, place.top));
+    SetWindowPos(tooltip_, HWND_TOPMOST, place.left, place.top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    tipShown_ = true;
+}
+
+void MonthView::hideTooltip() {
+    if (tooltip_ && tipShown_) {
+        TOOLINFOA ti{};
+        ti.cbSize = TTTOOLINFOA_V1_SIZE;
+        ti.hwnd = panel_;
+        ti.uId = UINT_PTR(panel_);
+        SendMessageA(tooltip_, TTM_TRACKACTIVATE, FALSE, LPARAM(&ti));
+    }
+    tipShown_ = false;
+}
+
+}  // namespace tavrin::views

@@ -19,6 +19,10 @@
 #include "app/shell/logic/commands.h"
 #include "app/shell/logic/main_window_rules.h"
 #include "app/shell/logic/startup_args.h"
+#include "app/views/calendar_keys.h"
+#include "app/views/month_view_win.h"
+#include "app/views/view_state.h"
+#include "app/views/views_win.h"
 #include "app/store/backup_prefs.h"
 #include "app/store/backups.h"
 #include "app/store/calendar_cipher.h"
@@ -28,6 +32,7 @@
 #include "common/env.h"
 #include "common/event_table.h"
 #include "common/occurrence.h"
+#include "common/recurrence_text.h"
 #include "menus_win.h"
 #include "win_prompt_win.h"
 
@@ -61,6 +66,13 @@ struct Program {
     PreferenceContext preferences;
     EventTable table;
     AlarmHost alarmHost;
+    views::ViewState view;
+    views::GdiFontEngine fontEngine;
+    std::unique_ptr<views::ViewFonts> fonts;
+    views::MonthView month;
+    HWND monthList = nullptr;   // 2010
+    HWND yearList = nullptr;    // 2011
+    RECT calendarRect{};
 
     HINSTANCE instance = nullptr;
     HWND mainWindow = nullptr;
@@ -161,6 +173,12 @@ void loadPreferences(Program& p) {
         GetFileAttributesA((ctx.windowsFolder + "\\Media").c_str()) != INVALID_FILE_ATTRIBUTES;
     ctx.programFolder = p.programFolder;
     ctx.documentsFolder = p.documentsFolder;
+    // The default colours are the Windows scheme's, derived from the system
+    // colours; stored ones replace them.
+    views::ColorSet scheme = views::DeriveWindowsSchemeColors(views::readSystemColors());
+    for (size_t i = 0; i < scheme.colors.size() && i < size_t(kColorCount); ++i)
+        appSettings().windows.colors[i] = int32_t(scheme.colors[i]);
+    appSettings().windows.colorScheme = scheme.scheme;
     LoadAllPreferences(prefStore(), appSettings(), ctx);
     static PreferenceReader reader(appSettings(), prefStore());
     env().settings = &reader;
@@ -204,10 +222,125 @@ std::vector<int32_t> selectedListIds(Program& p) {
 
 void updateStatusBar(Program& p);
 void updateCommandStates(Program& p);
+void layout(Program& p);
+void refillList(Program& p, int32_t selectNear = -1);
+bool saveTable(Program& p);
+
+// ---- The calendar area ---------------------------------------------------------
+
+bool listed(const Event& e);
+
+void applyCalendarUpdate(Program& p, const views::CalendarUpdate& u) {
+    if (u.setMonthDropDown) SendMessageA(p.monthList, CB_SETCURSEL, WPARAM(u.monthIndex), 0);
+    if (u.setYearDropDowns) SendMessageA(p.yearList, CB_SETCURSEL, WPARAM(u.yearIndex), 0);
+    if (u.rebuild) p.month.rebuild();
+    else if (u.selectionChanged) p.month.selectionChanged();
+}
+
+// After any change of the events: the month grid re-reads them.
+void calendarEventsChanged(Program& p) {
+    p.month.eventsChanged();
+    p.month.rebuild();
+}
+
+void syncViewChecks(Program& p) {
+    using views::CalendarView;
+    struct { int32_t id; bool on; } checks[] = {
+        {cmd::ToggleList, p.view.listShown},
+        {cmd::DayView, p.view.calendarView == CalendarView::Day},
+        {cmd::WeekView, p.view.calendarView == CalendarView::Week},
+        {cmd::MonthView, p.view.calendarView == CalendarView::Month},
+        {cmd::YearView, p.view.calendarView == CalendarView::Year},
+    };
+    for (const auto& c : checks) {
+        CheckMenuItem(p.mainMenu, UINT(c.id), MF_BYCOMMAND | (c.on ? MF_CHECKED : MF_UNCHECKED));
+        SendMessageA(p.toolbar, TB_CHECKBUTTON, WPARAM(c.id), MAKELPARAM(c.on, 0));
+    }
+    appSettings().view.list = p.view.listShown ? 1 : 0;
+    appSettings().view.calendarView = int32_t(p.view.calendarView);
+}
+
+void applyViewSwitch(Program& p, const views::ViewSwitch& s) {
+    p.month.show(p.view.calendarView == views::CalendarView::Month);
+    ShowWindow(p.list, p.view.listShown ? SW_SHOW : SW_HIDE);
+    syncViewChecks(p);
+    layout(p);
+    applyCalendarUpdate(p, s.refresh);
+    p.month.rebuild();
+    InvalidateRect(p.mainWindow, nullptr, TRUE);
+}
+
+void createCalendar(Program& p) {
+    p.view = views::startViewState(p.today);
+    p.view.listShown = appSettings().view.list != 0;
+    int32_t cv = appSettings().view.calendarView;
+    // Only the month calendar is built so far; any other stored view shows it.
+    p.view.calendarView = cv == 0 ? views::CalendarView::None : views::CalendarView::Month;
+    p.monthList = CreateWindowExA(0, "COMBOBOX", nullptr,
+                                  WS_CHILD | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 0, 120, 300,
+                                  p.mainWindow, HMENU(INT_PTR(2010)), p.instance, nullptr);
+    p.yearList = CreateWindowExA(0, "COMBOBOX", nullptr, WS_CHILD | WS_VSCROLL | CBS_DROPDOWNLIST,
+                                 0, 0, 80, 300, p.mainWindow, HMENU(INT_PTR(2011)), p.instance,
+                                 nullptr);
+    for (int m = 1; m <= 12; ++m) SendMessageA(p.monthList, CB_ADDSTRING, 0, LPARAM(monthName(m)));
+    for (int y = kFirstViewYear; y <= kLastViewYear; ++y)
+        SendMessageA(p.yearList, CB_ADDSTRING, 0, LPARAM(std::to_string(y).c_str()));
+    HFONT gui = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    SendMessageA(p.monthList, WM_SETFONT, WPARAM(gui), FALSE);
+    SendMessageA(p.yearList, WM_SETFONT, WPARAM(gui), FALSE);
+    SendMessageA(p.monthList, CB_SETCURSEL, WPARAM(p.view.shownDate.month - 1), 0);
+    SendMessageA(p.yearList, CB_SETCURSEL, WPARAM(p.view.shownDate.year - kFirstViewYear), 0);
+
+    p.fonts = std::make_unique<views::ViewFonts>(p.fontEngine);
+    p.fonts->records = views::defaultViewFonts(views::screenPixelsPerInch());
+    p.fonts->CreateViewFonts();
+    views::MonthViewConfig c;
+    c.table = &p.table;
+    c.state = &p.view;
+    c.colors = views::DeriveWindowsSchemeColors(views::readSystemColors());
+    if (appSettings().windows.colorScheme != views::kWindowsScheme) {
+        for (size_t i = 0; i < c.colors.colors.size() && i < size_t(kColorCount); ++i)
+            c.colors.colors[i] = uint32_t(appSettings().windows.colors[i]) & 0xFFFFFF;
+        c.colors.scheme = appSettings().windows.colorScheme;
+    }
+    c.prefs = views::readViewPreferences();
+    c.fonts = views::monthFontsOf(*p.fonts);
+    c.filter = [](const StoredEvent& s) { return listed(s.ev); };
+    c.dragCursor = LoadCursorA(p.instance, MAKEINTRESOURCEA(426));
+    c.copyCursor = LoadCursorA(p.instance, MAKEINTRESOURCEA(427));
+    c.mayChangeEvents = [] {
+        std::string refusal = busyRefusalText(
+            {env().busy.outlookSync, env().busy.subscriptionDownload, env().busy.googleSync});
+        if (refusal.empty()) return true;
+        showMessage(refusal, PromptButtons::Ok, PromptIcon::Warning);
+        return false;
+    };
+    c.eventsDropped = [](const views::DropOutcome&) {
+        Program& q = *g_program;
+        saveTable(q);
+        refillList(q);
+        alarmScheduler().rebuildDueList();
+        calendarEventsChanged(q);
+    };
+    c.statusText = [](const std::string& text) {
+        Program& q = *g_program;
+        if (!text.empty()) {
+            q.statusTexts[0] = text;
+            SendMessageA(q.status, SB_SETTEXTA, 0, LPARAM(text.c_str()));
+        } else {
+            q.statusTexts[0].clear();
+            updateStatusBar(q);
+        }
+    };
+    p.month.attach(p.mainWindow);
+    p.month.setDropDowns(p.monthList, p.yearList);
+    p.month.configure(c);
+    p.month.show(p.view.calendarView == views::CalendarView::Month);
+}
 
 // Refills the rows after any change of the table; the selection is kept by
 // unique ID, so no row ever names another event than before.
-void refillList(Program& p, int32_t selectNear = -1) {
+void refillList(Program& p, int32_t selectNear) {
     std::vector<int32_t> previous = selectedListIds(p);
     p.listIds.clear();
     for (const StoredEvent& s : p.table.events)
@@ -363,6 +496,7 @@ void deleteFromList(Program& p) {
     ListView_SetItemState(p.list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
     refillList(p, first);
     alarmScheduler().rebuildDueList();
+    calendarEventsChanged(p);
 }
 
 INT_PTR CALLBACK aboutProc(HWND dlg, UINT message, WPARAM wParam, LPARAM) {
@@ -442,6 +576,15 @@ void runCommand(Program& p, int32_t id) {
     case cmd::About: aboutBox(p); break;
     case cmd::Backup: backupTo(p.table, p.calendarFilePath); break;
     case cmd::Restore: restoreFrom(p.table, p.calendarFilePath); break;
+    case cmd::ToggleList: applyViewSwitch(p, views::ToggleList(p.view)); break;
+    case cmd::MonthView:
+    case cmd::DayView:
+    case cmd::WeekView:
+    case cmd::YearView: applyViewSwitch(p, views::SelectView(p.view, views::viewOfCommand(id))); break;
+    case cmd::Today:
+        applyCalendarUpdate(p, views::GoToToday(p.view, false));
+        InvalidateRect(p.mainWindow, nullptr, FALSE);
+        break;
     case cmd::Delete:
     case cmd::ListDelete: deleteFromList(p); break;
     default: break;
@@ -452,7 +595,7 @@ void runCommand(Program& p, int32_t id) {
 
 void createToolbar(Program& p) {
     p.toolbar = CreateWindowExA(0, TOOLBARCLASSNAMEA, nullptr,
-                                WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TRANSPARENT |
+                                WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT |
                                     (appSettings().toolbar.tips ? TBSTYLE_TOOLTIPS : 0) |
                                     CCS_NORESIZE | CCS_NODIVIDER,
                                 0, 0, 0, 0, p.mainWindow, HMENU(INT_PTR(kToolbarId)), p.instance,
@@ -535,8 +678,16 @@ void layout(Program& p) {
     DWORD size = DWORD(SendMessageA(p.toolbar, TB_GETBUTTONSIZE, 0, 0));
     int toolbarHeight = HIWORD(size) + GetSystemMetrics(SM_CYEDGE);
     MoveWindow(p.toolbar, 0, 0, client.right, toolbarHeight, TRUE);
-    MoveWindow(p.list, 0, toolbarHeight, client.right,
-               std::max(0, int(client.bottom) - toolbarHeight - statusHeight), TRUE);
+    int bottom = std::max(toolbarHeight, int(client.bottom) - statusHeight);
+    bool calendar = p.view.calendarView != views::CalendarView::None;
+    int divider = appSettings().windows.dividerposition;
+    if (divider < 0) divider = (bottom - toolbarHeight) / 3;
+    int listBottom = !calendar ? bottom : p.view.listShown ? std::min(bottom, toolbarHeight + divider)
+                                                           : toolbarHeight;
+    if (p.view.listShown) MoveWindow(p.list, 0, toolbarHeight, client.right, listBottom - toolbarHeight, TRUE);
+    RECT cal{0, listBottom, client.right, bottom};
+    p.calendarRect = cal;
+    p.month.layout(cal);
     int grip = GetSystemMetrics(SM_CXVSCROLL);
     int right = std::max(0, int(client.right) - grip);
     int widths[4] = {std::max(0, right - 330), std::max(0, right - 220), std::max(0, right - 110),
@@ -587,6 +738,7 @@ bool createMainWindowContents(HWND hwnd) {
         sortEventTable(g_program->table);
         refillList(*g_program);
         alarmScheduler().rebuildDueList();
+        calendarEventsChanged(*g_program);
     };
     prefStore().WritePrefString("startup", "current_data_path", p.calendarFilePath);
     createToolbar(p);
@@ -594,6 +746,7 @@ bool createMainWindowContents(HWND hwnd) {
     p.status = CreateWindowExA(0, STATUSCLASSNAMEA, nullptr, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP,
                                0, 0, 0, 0, hwnd, HMENU(INT_PTR(kStatusId)), p.instance, nullptr);
     if (!p.toolbar || !p.list || !p.status) return false;
+    createCalendar(p);
     if (!loadCalendar(p.table, p.calendarFilePath, false)) return false;
     sortEventTable(p.table);
 
@@ -632,6 +785,8 @@ void tick(Program& p) {
         p.today = now;
         alarmScheduler().dateChanged();
         refillList(p);
+        applyCalendarUpdate(p, views::SetToday(p.view, now));
+        InvalidateRect(p.mainWindow, nullptr, FALSE);
     }
     updateStatusBar(p);
     alarmScheduler().alarmTick();
@@ -681,8 +836,65 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         if (wParam != SIZE_MINIMIZED && p.status) layout(p);
         return 0;
     case WM_COMMAND:
+        if (HIWORD(wParam) == CBN_SELCHANGE && (HWND(lParam) == p.monthList || HWND(lParam) == p.yearList)) {
+            int index = int(SendMessageA(HWND(lParam), CB_GETCURSEL, 0, 0));
+            applyCalendarUpdate(p, HWND(lParam) == p.monthList ? views::SetShownMonth(p.view, index)
+                                                               : views::SetShownYear(p.view, index));
+            InvalidateRect(hwnd, nullptr, FALSE);
+            SetFocus(hwnd);
+            return 0;
+        }
         runCommand(p, int32_t(LOWORD(wParam)));
         return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        if (p.month.visible()) p.month.paint(dc, ps.rcPaint);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND: {
+        // The month view paints its own area double-buffered; everything else
+        // (also what the flat toolbar shows through) gets the button face.
+        HDC dc = HDC(wParam);
+        RECT box;
+        GetClipBox(dc, &box);
+        int saved = SaveDC(dc);
+        if (p.month.visible() && WindowFromDC(dc) == hwnd)
+            ExcludeClipRect(dc, p.calendarRect.left, p.calendarRect.top, p.calendarRect.right,
+                            p.calendarRect.bottom);
+        FillRect(dc, &box, GetSysColorBrush(COLOR_BTNFACE));
+        RestoreDC(dc, saved);
+        return 1;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_MOUSEMOVE: {
+        int x = short(LOWORD(lParam)), y = short(HIWORD(lParam));
+        views::MonthMouseResult r = message == WM_LBUTTONDOWN ? p.month.onLButtonDown(x, y)
+                                    : message == WM_LBUTTONUP ? p.month.onLButtonUp(x, y)
+                                                              : p.month.onMouseMove(x, y);
+        if (r.handled) applyCalendarUpdate(p, r.update);
+        return 0;
+    }
+    case WM_KEYDOWN: {
+        if (p.month.onKeyDown(wParam)) return 0;
+        views::KeyResult r = views::HandleCalendarKey(
+            p.view, views::keyFromVirtualKey(uint32_t(wParam), GetKeyState(VK_SHIFT) < 0,
+                                             GetKeyState(VK_CONTROL) < 0, uint32_t(GetMessageTime())));
+        if (r.handled) {
+            applyCalendarUpdate(p, r.update);
+            InvalidateRect(hwnd, nullptr, FALSE);
+        }
+        if (r.deleteListSelection) runCommand(p, cmd::ListDelete);
+        if (r.focusList) SetFocus(p.list);
+        return 0;
+    }
+    case WM_MOUSEWHEEL: {
+        int arrow = wheelArrow(GET_WHEEL_DELTA_WPARAM(wParam));
+        if (arrow) SendMessageA(hwnd, WM_KEYDOWN, arrow > 0 ? VK_UP : VK_DOWN, 0);
+        return 0;
+    }
     case WM_NOTIFY:
         return onNotify(p, reinterpret_cast<NMHDR*>(lParam));
     case WM_MENUSELECT: {
@@ -843,8 +1055,8 @@ int startProgram(const std::string& commandLine, int showCommand) {
         mainMenu(GetFileAttributesA((program.programFolder + "TVGSync.exe").c_str()) !=
                  INVALID_FILE_ATTRIBUTES),
         false);
-    HWND hwnd = CreateWindowExA(0, kClassName, "Tavrin", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                CW_USEDEFAULT, 720, 520, nullptr, program.mainMenu,
+    HWND hwnd = CreateWindowExA(0, kClassName, "Tavrin", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                                CW_USEDEFAULT, CW_USEDEFAULT, 760, 680, nullptr, program.mainMenu,
                                 program.instance, nullptr);
     if (!hwnd) {
         CoUninitialize();
@@ -853,8 +1065,11 @@ int startProgram(const std::string& commandLine, int showCommand) {
     }
     program.prompt.owner = hwnd;
     program.accelerators = buildAccelerators(fullAccelerators());
+    ShowWindow(program.list, program.view.listShown ? SW_SHOW : SW_HIDE);
+    syncViewChecks(program);
     layout(program);
     refillList(program);
+    program.month.rebuild();
 
     if (appSettings().startup.hidden == 1 || program.args.quitAfterStartup) {
         // Kept in the notification area only.

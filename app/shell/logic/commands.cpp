@@ -85,7 +85,8 @@ std::map<int32_t, bool>& availability() {
         {cmd::Exit, true}, {cmd::TrayExit, true}, {cmd::HideToTray, true},
         {cmd::TrayRestore, true}, {cmd::About, true}, {cmd::Delete, true},
         {cmd::ListDelete, true}, {cmd::Backup, true}, {cmd::Restore, true},
-        {cmd::AlarmList, true}, {cmd::ResetAllAck, true},
+        {cmd::AlarmList, true}, {cmd::ResetAllAck, true}, {cmd::ToggleList, true},
+        {cmd::MonthView, true}, {cmd::Today, true},
     };
     return a;
 }

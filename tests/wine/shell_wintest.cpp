@@ -172,3 +172,36 @@ TEST_F(Shell, DeleteOneAndSeveralEventsFromTheList) {
     EXPECT_TRUE(waitFor([&] { return SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) == 1; }));
     EXPECT_EQ(namesIn(cal), (std::vector<std::string>{"Charlie"}));
 }
+
+// The view keys of the main window: L toggles the list, M the month view;
+// Page Down and the arrow keys move the month shown (the drop-downs follow).
+TEST_F(Shell, ViewKeysAndNavigation) {
+    start({"One"});
+    HWND list = child(main, kListId);
+    HWND months = child(main, 2010), years = child(main, 2011);
+    ASSERT_TRUE(list && months && years);
+    auto month = [&] { return int(SendMessageA(months, CB_GETCURSEL, 0, 0)); };
+    auto year = [&] { return int(SendMessageA(years, CB_GETCURSEL, 0, 0)); };
+
+    PostMessageA(main, WM_CHAR, 'l', 0);
+    EXPECT_TRUE(waitFor([&] { return !IsWindowVisible(list); }));
+    PostMessageA(main, WM_CHAR, 'L', 0);
+    EXPECT_TRUE(waitFor([&] { return IsWindowVisible(list) != FALSE; }));
+
+    int m0 = month(), y0 = year();
+    PostMessageA(main, WM_KEYDOWN, VK_NEXT, 0);   // Page Down: next month
+    EXPECT_TRUE(waitFor([&] { return month() == (m0 + 1) % 12; }));
+    EXPECT_EQ(year(), y0 + (m0 == 11 ? 1 : 0));
+    PostMessageA(main, WM_KEYDOWN, VK_PRIOR, 0);  // Page Up: back
+    EXPECT_TRUE(waitFor([&] { return month() == m0 && year() == y0; }));
+    for (int i = 0; i < 6; ++i) PostMessageA(main, WM_KEYDOWN, VK_DOWN, 0);   // six weeks on
+    EXPECT_TRUE(waitFor([&] { return month() != m0; }));
+
+    PostMessageA(main, WM_CHAR, 'm', 0);   // the month view off: the list takes the window
+    Sleep(500);
+    RECT r;
+    GetClientRect(list, &r);
+    RECT client;
+    GetClientRect(main, &client);
+    EXPECT_GT(r.bottom - r.top, (client.bottom - client.top) / 2);
+}

@@ -19,6 +19,10 @@
 #include "app/shell/logic/commands.h"
 #include "app/shell/logic/main_window_rules.h"
 #include "app/shell/logic/startup_args.h"
+#include "app/ical/ical_dialogs.h"
+#include "app/ical/ical_export.h"
+#include "app/ical/ical_import.h"
+#include "app/ical/local_zone.h"
 #include "app/views/calendar_keys.h"
 #include "app/views/month_view_win.h"
 #include "app/views/view_state.h"
@@ -443,7 +447,8 @@ bool commandEnabled(int32_t id) {
     size_t selected = p.list ? selectedListIds(p).size() : 0;
     switch (id) {
     case cmd::Delete:
-    case cmd::ListDelete: return selected >= 1;
+    case cmd::ListDelete:
+    case cmd::IcalSave: return selected >= 1;
     default: return true;
     }
 }
@@ -528,6 +533,81 @@ INT_PTR CALLBACK aboutProc(HWND dlg, UINT message, WPARAM wParam, LPARAM) {
     return FALSE;
 }
 
+// ---- iCalendar -----------------------------------------------------------------
+
+// After an import: one save, the list with the new events selected, the due
+// list, the calendar, and "Imported %d Event%s".
+void afterImport(Program& p, const ical::ImportResult& result) {
+    if (result.added <= 0) return;
+    saveTable(p);
+    refillList(p);
+    ListView_SetItemState(p.list, -1, 0, LVIS_SELECTED);
+    for (int32_t id : result.uniqueIds) {
+        auto it = std::find(p.listIds.begin(), p.listIds.end(), id);
+        if (it != p.listIds.end())
+            ListView_SetItemState(p.list, int(it - p.listIds.begin()), LVIS_SELECTED, LVIS_SELECTED);
+    }
+    alarmScheduler().rebuildDueList();
+    calendarEventsChanged(p);
+    showMessage(ical::importedMessage(result.added), PromptButtons::Ok, PromptIcon::Information);
+}
+
+// The second pass over a command line's argument (at start-up and from a
+// second instance): a quoted ".ics" path is offered for import.
+void handleCommandLineArguments(Program& p, const std::string& argument) {
+    std::string path = quotedIcsPath(argument.substr(0, 511));
+    if (path.empty()) return;
+    std::string refusal = busyRefusalText(
+        {env().busy.outlookSync, env().busy.subscriptionDownload, env().busy.googleSync});
+    if (!refusal.empty()) {
+        showMessage(refusal, PromptButtons::Ok, PromptIcon::Warning);
+        return;
+    }
+    ical::ImportResult result;
+    if (ical::importCommandLineFile(p.table, path, false, result)) afterImport(p, result);
+}
+
+void importDropped(Program& p, HDROP drop) {
+    std::vector<std::string> paths;
+    UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        char path[MAX_PATH] = {};
+        if (DragQueryFileA(drop, i, path, MAX_PATH)) paths.push_back(path);
+    }
+    DragFinish(drop);
+    std::string refusal = busyRefusalText(
+        {env().busy.outlookSync, env().busy.subscriptionDownload, env().busy.googleSync});
+    if (!refusal.empty()) {
+        showMessage(refusal, PromptButtons::Ok, PromptIcon::Warning);
+        return;
+    }
+    ical::ImportResult result;
+    if (ical::importDroppedFiles(p.table, paths, false, result)) afterImport(p, result);
+}
+
+// "Save to File..." of the list: the selected events as one iCalendar file.
+void exportSelection(Program& p) {
+    std::vector<int32_t> indexes;
+    for (int32_t id : selectedListIds(p)) {
+        int32_t index = findEventByUniqueId(p.table, id);
+        if (index >= 0) indexes.push_back(index);
+    }
+    if (indexes.empty()) return;
+    ical::LocalZone zone = ical::computeLocalZone();
+    ical::ExportOptions options = ical::exportOptionsFromSettings(zone);
+    char computer[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD size = sizeof computer;
+    if (GetComputerNameA(computer, &size)) options.computerName = std::string(computer).substr(0, 127);
+    options.versionMajor = 1;
+    options.versionMinor = 0;
+    std::string path;
+    std::string suggested =
+        ical::defaultExportPath(settingText("folders", "lastexp", "C:\\"), p.table, indexes);
+    if (!ical::askSaveIcsPath(p.mainWindow, suggested, path)) return;
+    prefStore().WritePrefString("folders", "lastexp", ical::folderOf(path));
+    ical::exportAndReport(p.table, indexes, path, options, true);
+}
+
 void aboutBox(Program& p) {
     DialogBoxParamA(p.instance, MAKEINTRESOURCEA(dialogId(IDD_ABOUT)), p.mainWindow, aboutProc, 0);
 }
@@ -575,6 +655,7 @@ void runCommand(Program& p, int32_t id) {
     case cmd::TrayRestore: restoreFromTray(p); break;
     case cmd::About: aboutBox(p); break;
     case cmd::Backup: backupTo(p.table, p.calendarFilePath); break;
+    case cmd::IcalSave: exportSelection(p); break;
     case cmd::Restore: restoreFrom(p.table, p.calendarFilePath); break;
     case cmd::ToggleList: applyViewSwitch(p, views::ToggleList(p.view)); break;
     case cmd::MonthView:
@@ -807,6 +888,16 @@ LRESULT onNotify(Program& p, NMHDR* n) {
             updateStatusBar(p);
             updateCommandStates(p);
             return 0;
+        case NM_RCLICK: {
+            HMENU menu = buildMenu(listItemMenu(false), true);
+            refreshMenuStates(menu, commandEnabled);
+            if (selectedListIds(p).size() > 1) EnableMenuItem(menu, cmd::ListEdit, MF_BYCOMMAND | MF_GRAYED);
+            POINT pt;
+            GetCursorPos(&pt);
+            TrackPopupMenu(menu, TPM_RIGHTBUTTON, pt.x, pt.y, 0, p.mainWindow, nullptr);
+            DestroyMenu(menu);
+            return 0;
+        }
         case LVN_KEYDOWN: {
             auto* k = reinterpret_cast<NMLVKEYDOWN*>(n);
             if (k->wVKey == VK_DELETE) runCommand(p, cmd::ListDelete);
@@ -920,6 +1011,7 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
             acceptCopiedCommandLine(uint32_t(cds->dwData), cds->lpData, cds->cbData);
         if (!args) return 0;
         restoreFromTray(p);
+        handleCommandLineArguments(p, *args);
         return 1;
     }
     case kTrayCallback:
@@ -939,6 +1031,12 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
             break;
         }
         }
+        return 0;
+    case WM_DROPFILES:
+        importDropped(p, HDROP(wParam));
+        return 0;
+    case kCommandLineMessage:
+        handleCommandLineArguments(p, *reinterpret_cast<const std::string*>(lParam));
         return 0;
     case WM_CLOSE:
         PostMessageA(hwnd, WM_COMMAND, cmd::HideToTray, 0);
@@ -1082,6 +1180,10 @@ int startProgram(const std::string& commandLine, int showCommand) {
         UpdateWindow(hwnd);
     }
     allowCopyDataFromLowerIntegrity();
+    if (commandLine.size() <= 500) {
+        std::string argument = commandLineArgument(commandLine);
+        SendMessageA(hwnd, kCommandLineMessage, 0, LPARAM(&argument));
+    }
 
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {

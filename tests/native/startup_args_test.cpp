@@ -52,3 +52,11 @@ TEST(StartupArgs, RefusedWithOutlookSyncOrPortableMode) {
               "Mydata.bdy path cannot be specified on the command line when running in portable "
               "mode.");
 }
+
+TEST(StartupArgs, IcsPathOfTheSecondPass) {
+    EXPECT_EQ(quotedIcsPath("\"C:\\Program Files\\a b\\cal.ICS\""), "C:\\Program Files\\a b\\cal.ICS");
+    EXPECT_EQ(quotedIcsPath("C:\\cal.ics"), "");          // without quotes
+    EXPECT_EQ(quotedIcsPath("\".ics\""), "");              // nothing before the extension
+    EXPECT_EQ(quotedIcsPath("\"C:\\cal.txt\""), "");
+    EXPECT_EQ(quotedIcsPath("\"C:\\" + std::string(600, 'a') + ".ics\""), "");
+}

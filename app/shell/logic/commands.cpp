@@ -86,7 +86,7 @@ std::map<int32_t, bool>& availability() {
         {cmd::TrayRestore, true}, {cmd::About, true}, {cmd::Delete, true},
         {cmd::ListDelete, true}, {cmd::Backup, true}, {cmd::Restore, true},
         {cmd::AlarmList, true}, {cmd::ResetAllAck, true}, {cmd::ToggleList, true},
-        {cmd::MonthView, true}, {cmd::Today, true},
+        {cmd::MonthView, true}, {cmd::Today, true}, {cmd::IcalSave, true},
     };
     return a;
 }

@@ -54,4 +54,15 @@ StartupArgs parseStartupCommandLine(const std::string& commandLine, bool outlook
     return args;
 }
 
+std::string quotedIcsPath(const std::string& argument) {
+    if (argument.size() > 500) return "";
+    size_t open = argument.find('"');
+    if (open == std::string::npos) return "";
+    size_t close = argument.find('"', open + 1);
+    if (close == std::string::npos) return "";
+    std::string path = argument.substr(open + 1, close - open - 1);
+    if (path.size() <= 4 || upper(path.substr(path.size() - 4)) != ".ICS") return "";
+    return path;
+}
+
 }  // namespace tavrin

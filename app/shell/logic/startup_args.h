@@ -20,4 +20,9 @@ std::string commandLineArgument(const std::string& commandLine);
 StartupArgs parseStartupCommandLine(const std::string& commandLine, bool outlookSyncActive,
                                     bool portableMode);
 
+// The second pass: an iCalendar file is named by a double-quoted path longer
+// than 4 characters that ends in ".ics" (any case); anything else gives "".
+// An argument over 500 characters is ignored.
+std::string quotedIcsPath(const std::string& argument);
+
 }  // namespace tavrin

@@ -1,0 +1,134 @@
+// iCalendar with the real program under Wine: an .ics handed over on the
+// command line of a second instance and one dropped on the window are
+// imported after their question; the list's selection is exported to a file
+// that reads back as the same events.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <cstring>
+#include <memory>
+
+#include "app/ical/ical_import.h"
+#include "app/shell/logic/commands.h"
+#include "common/calendar_file.h"
+#include "driver/driver.h"
+
+using namespace tavrin;
+using namespace tavrin::driver;
+
+namespace {
+
+constexpr DWORD kWait = 20000;
+constexpr int kListId = 20100;
+
+const char kTwoEvents[] =
+    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\n"
+    "BEGIN:VEVENT\r\nUID:a@test\r\nDTSTART;VALUE=DATE:20310301\r\nSUMMARY:Dentist\r\nEND:VEVENT\r\n"
+    "BEGIN:VEVENT\r\nUID:b@test\r\nDTSTART:20310302T090000\r\nDTEND:20310302T100000\r\n"
+    "RRULE:FREQ=WEEKLY;BYDAY=TU\r\nSUMMARY:Choir\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+
+std::vector<std::string> namesIn(const std::string& path) {
+    std::vector<uint8_t> bytes = readFile(path);
+    EventTable t;
+    std::vector<std::string> names;
+    if (bytes.size() < kHeaderSize ||
+        !parseBody(bytes.data() + kHeaderSize, bytes.size() - kHeaderSize, t))
+        return {"<unreadable>"};
+    for (const StoredEvent& s : t.events) names.push_back(fieldText(s.ev.name));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class Ical : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setPreference("prompts", "askexit", 0);
+        EventTable t;
+        defaultCategories(t);
+        Event e;
+        newEvent(e, 6, 1, 2031, -1);
+        setField(e.name, "Picnic");
+        addEvent(t, e, "bring the blanket", {});
+        ASSERT_TRUE(writeFile(cal, serializeCalendar(t)));
+        ASSERT_TRUE(writeFile(ics, std::vector<uint8_t>(kTwoEvents, kTwoEvents + strlen(kTwoEvents))));
+        program = std::make_unique<Process>(tavrinExe(), "\"" + cal + "\"");
+        main = waitForWindow(*program, "Tavrin", kWait, true);
+        ASSERT_TRUE(main);
+    }
+    void TearDown() override {
+        if (program && program->running()) {
+            PostMessageA(main, WM_COMMAND, cmd::Exit, 0);
+            EXPECT_EQ(program->wait(kWait), 0);
+        }
+    }
+    void expectImportOfTwo(const char* question) {
+        MessageBoxInfo ask = waitForMessageBox(*program, kWait);
+        ASSERT_TRUE(ask.window);
+        EXPECT_EQ(ask.text, question);
+        answer(ask, IDYES);
+        MessageBoxInfo done = waitForMessageBox(*program, kWait);
+        ASSERT_TRUE(done.window);
+        EXPECT_EQ(done.text, "Imported 2 Events");
+        answer(done, IDOK);
+        EXPECT_EQ(namesIn(cal), (std::vector<std::string>{"Choir", "Dentist", "Picnic"}));
+    }
+    ScratchFolder dir{"ical"};
+    std::string cal = dir.file("mydata.bdy");
+    std::string ics = dir.file("two events.ics");
+    std::unique_ptr<Process> program;
+    HWND main = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Ical, CommandLineOfASecondInstanceImports) {
+    Process second(tavrinExe(), "\"" + ics + "\"");
+    expectImportOfTwo("iCalendar file contains 2 events.\n\nWould you like to import these events?");
+    EXPECT_EQ(second.wait(kWait), 0);
+}
+
+TEST_F(Ical, DroppedFileImports) {
+    // A DROPFILES block in the program's memory, as the shell hands it over.
+    std::string wide;
+    DROPFILES header{};
+    header.pFiles = sizeof header;
+    std::vector<uint8_t> block(sizeof header);
+    std::memcpy(block.data(), &header, sizeof header);
+    block.insert(block.end(), ics.begin(), ics.end());
+    block.push_back(0);
+    block.push_back(0);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, program->id());
+    ASSERT_TRUE(process);
+    void* remote = VirtualAllocEx(process, nullptr, block.size(), MEM_COMMIT, PAGE_READWRITE);
+    ASSERT_TRUE(remote);
+    SIZE_T written = 0;
+    ASSERT_TRUE(WriteProcessMemory(process, remote, block.data(), block.size(), &written));
+    CloseHandle(process);
+    PostMessageA(main, WM_DROPFILES, WPARAM(remote), 0);
+    expectImportOfTwo(
+        "1 iCalendar file containing 2 events was dropped.\n\nWould you like to import these events?");
+}
+
+TEST_F(Ical, SelectionIsExportedToAFile) {
+    HWND list = child(main, kListId);
+    ASSERT_TRUE(selectListRows(*program, list, {0}));
+    PostMessageA(main, WM_COMMAND, cmd::IcalSave, 0);
+    HWND save = waitForDialog(*program, "Save iCalendar File As", kWait);
+    ASSERT_TRUE(save);
+    std::string out = dir.file("picnic.ics");
+    ASSERT_TRUE(chooseFileInDialog(save, out));
+    MessageBoxInfo done = waitForMessageBox(*program, kWait);
+    ASSERT_TRUE(done.window);
+    EXPECT_EQ(done.text.rfind("Exported 1 Event", 0), 0u) << done.text;
+    answer(done, IDOK);
+    std::vector<uint8_t> bytes = readFile(out);
+    std::string text(bytes.begin(), bytes.end());
+    EXPECT_EQ(text.rfind("BEGIN:VCALENDAR\r\n", 0), 0u);
+    std::vector<StoredEvent> events = ical::parseIcs(text.data(), text.size(), ical::ImportOptions{});
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(fieldText(events[0].ev.name), "Picnic");
+    EXPECT_EQ(events[0].comment, "bring the blanket");
+    EXPECT_EQ(events[0].ev.startDate(), (Date{6, 1, 2031}));
+}

@@ -23,7 +23,9 @@ public:
         out = it->second;
         return ReadResult::Ok;
     }
-    bool writeAtomic(const std::string& path, const uint8_t* data, size_t size) override {
+    bool writeAtomic(const std::string& path, const uint8_t* data, size_t size,
+                     bool* openFailed) override {
+        if (openFailed) *openFailed = false;
         files[path].assign(data, data + size);
         return true;
     }

@@ -9,7 +9,12 @@ seconds=${1:-60}
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTAVRIN_FUZZ=ON -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" \
   >/dev/null
-ninja -C build/fuzz -j "$(nproc)" $(cd fuzz && ls *_fuzz.cpp 2>/dev/null | sed 's/\.cpp$//') >/dev/null
+if ! ninja -C build/fuzz -j "$(nproc)" $(cd fuzz && ls *_fuzz.cpp 2>/dev/null | sed 's/\.cpp$//') \
+     >build/fuzz-build.log 2>&1; then
+  grep -E "error|FAILED" build/fuzz-build.log | head -n 40
+  echo "fuzz FAILED: the targets do not build"
+  exit 1
+fi
 
 for src in fuzz/*_fuzz.cpp; do
   [ -e "$src" ] || continue

@@ -1411,6 +1411,8 @@ bool importCommandLineFile(EventTable& table, const std::string& path, bool even
         showMessage(kCloseDialog, PromptButtons::Ok, PromptIcon::Warning);
         return false;
     }
+    // A command-line file that cannot be read is ignored without a word.
+    if (!env().fs->exists(path)) return false;
     int32_t n = countIcsEvents(path);
     if (n == 0) {
         showMessage("No events found in iCalendar file");

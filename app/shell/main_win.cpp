@@ -232,6 +232,16 @@ bool saveTable(Program& p);
 
 // ---- The calendar area ---------------------------------------------------------
 
+// The busy refusal: true (after its message) while a sync or download owns the data.
+bool refusedWhileBusy() {
+    std::string refusal = busyRefusalText(
+        {env().busy.outlookSync, env().busy.subscriptionDownload, env().busy.googleSync});
+    if (refusal.empty()) return false;
+    showMessage(refusal, PromptButtons::Ok, PromptIcon::Warning);
+    return true;
+}
+
+
 bool listed(const Event& e);
 
 void applyCalendarUpdate(Program& p, const views::CalendarUpdate& u) {
@@ -312,13 +322,7 @@ void createCalendar(Program& p) {
     c.filter = [](const StoredEvent& s) { return listed(s.ev); };
     c.dragCursor = LoadCursorA(p.instance, MAKEINTRESOURCEA(426));
     c.copyCursor = LoadCursorA(p.instance, MAKEINTRESOURCEA(427));
-    c.mayChangeEvents = [] {
-        std::string refusal = busyRefusalText(
-            {env().busy.outlookSync, env().busy.subscriptionDownload, env().busy.googleSync});
-        if (refusal.empty()) return true;
-        showMessage(refusal, PromptButtons::Ok, PromptIcon::Warning);
-        return false;
-    };
+    c.mayChangeEvents = [] { return !refusedWhileBusy(); };
     c.eventsDropped = [](const views::DropOutcome&) {
         Program& q = *g_program;
         saveTable(q);
@@ -557,12 +561,7 @@ void afterImport(Program& p, const ical::ImportResult& result) {
 void handleCommandLineArguments(Program& p, const std::string& argument) {
     std::string path = quotedIcsPath(argument.substr(0, 511));
     if (path.empty()) return;
-    std::string refusal = busyRefusalText(
-        {env().busy.outlookSync, env().busy.subscriptionDownload, env().busy.googleSync});
-    if (!refusal.empty()) {
-        showMessage(refusal, PromptButtons::Ok, PromptIcon::Warning);
-        return;
-    }
+    if (refusedWhileBusy()) return;
     ical::ImportResult result;
     if (ical::importCommandLineFile(p.table, path, false, result)) afterImport(p, result);
 }
@@ -575,23 +574,14 @@ void importDropped(Program& p, HDROP drop) {
         if (DragQueryFileA(drop, i, path, MAX_PATH)) paths.push_back(path);
     }
     DragFinish(drop);
-    std::string refusal = busyRefusalText(
-        {env().busy.outlookSync, env().busy.subscriptionDownload, env().busy.googleSync});
-    if (!refusal.empty()) {
-        showMessage(refusal, PromptButtons::Ok, PromptIcon::Warning);
-        return;
-    }
+    if (refusedWhileBusy()) return;
     ical::ImportResult result;
     if (ical::importDroppedFiles(p.table, paths, false, result)) afterImport(p, result);
 }
 
-// "Save to File..." of the list: the selected events as one iCalendar file.
-void exportSelection(Program& p) {
-    std::vector<int32_t> indexes;
-    for (int32_t id : selectedListIds(p)) {
-        int32_t index = findEventByUniqueId(p.table, id);
-        if (index >= 0) indexes.push_back(index);
-    }
+// "Save to File...": the list's selected events, or the event of a calendar
+// view (selection false), as one iCalendar file.
+void exportEvents(Program& p, const std::vector<int32_t>& indexes, bool selection) {
     if (indexes.empty()) return;
     ical::LocalZone zone = ical::computeLocalZone();
     ical::ExportOptions options = ical::exportOptionsFromSettings(zone);
@@ -605,7 +595,16 @@ void exportSelection(Program& p) {
         ical::defaultExportPath(settingText("folders", "lastexp", "C:\\"), p.table, indexes);
     if (!ical::askSaveIcsPath(p.mainWindow, suggested, path)) return;
     prefStore().WritePrefString("folders", "lastexp", ical::folderOf(path));
-    ical::exportAndReport(p.table, indexes, path, options, true);
+    ical::exportAndReport(p.table, indexes, path, options, selection);
+}
+
+void exportSelection(Program& p) {
+    std::vector<int32_t> indexes;
+    for (int32_t id : selectedListIds(p)) {
+        int32_t index = findEventByUniqueId(p.table, id);
+        if (index >= 0) indexes.push_back(index);
+    }
+    exportEvents(p, indexes, true);
 }
 
 void aboutBox(Program& p) {
@@ -634,12 +633,7 @@ void runCommand(Program& p, int32_t id) {
     if (!commandEnabled(id)) return;
     const CommandInfo* info = findCommand(id);
     if (info && info->changesEvents) {
-        std::string refusal = busyRefusalText(
-            {env().busy.outlookSync, env().busy.subscriptionDownload, env().busy.googleSync});
-        if (!refusal.empty()) {
-            showMessage(refusal, PromptButtons::Ok, PromptIcon::Warning);
-            return;
-        }
+        if (refusedWhileBusy()) return;
     }
     switch (id) {
     case cmd::Exit:

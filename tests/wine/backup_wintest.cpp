@@ -19,30 +19,6 @@ namespace {
 
 constexpr DWORD kWait = 20000;
 
-EventTable calendarWith(const std::vector<const char*>& names, int month = 6, int year = 2031) {
-    EventTable t;
-    defaultCategories(t);
-    for (const char* name : names) {
-        Event e;
-        newEvent(e, month, 1, year, -1);
-        setField(e.name, name);
-        addEvent(t, e, "", {});
-    }
-    sortEventTable(t);
-    return t;
-}
-
-std::vector<std::string> namesIn(const std::string& path) {
-    std::vector<uint8_t> bytes = readFile(path);
-    EventTable t;
-    std::vector<std::string> names;
-    if (bytes.size() < kHeaderSize ||
-        !parseBody(bytes.data() + kHeaderSize, bytes.size() - kHeaderSize, t))
-        return {"<unreadable>"};
-    for (const StoredEvent& s : t.events) names.push_back(fieldText(s.ev.name));
-    return names;
-}
-
 class Backups : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -87,7 +63,7 @@ TEST_F(Backups, BackupThenRestoreWithNoAndWithYes) {
     ASSERT_TRUE(save);
     ASSERT_TRUE(chooseFileInDialog(save, copy));
     answer(box("Backup Completed Successfully."), IDOK);
-    EXPECT_EQ(namesIn(copy), (std::vector<std::string>{"Alpha", "Bravo"}));
+    EXPECT_EQ(eventNamesIn(copy), (std::vector<std::string>{"Alpha", "Bravo"}));
 
     // The calendar changes; then the copy is restored.
     exitProgram();
@@ -109,7 +85,7 @@ TEST_F(Backups, BackupThenRestoreWithNoAndWithYes) {
     ASSERT_TRUE(chooseFileInDialog(open, copy));
     answer(box("The file you are about to restore has 2 events in it."), IDYES);
     answer(box("Restore Completed Successfully."), IDOK);
-    EXPECT_EQ(namesIn(cal), (std::vector<std::string>{"Alpha", "Bravo"}));
+    EXPECT_EQ(eventNamesIn(cal), (std::vector<std::string>{"Alpha", "Bravo"}));
 }
 
 TEST_F(Backups, RotatingCopiesAtExitWithCountThree) {
@@ -136,5 +112,5 @@ TEST_F(Backups, CompletedEventsArePurgedAtExit) {
     addEvent(t, old, "", {});
     start(t);
     exitProgram();
-    EXPECT_EQ(namesIn(cal), (std::vector<std::string>{"Future"}));
+    EXPECT_EQ(eventNamesIn(cal), (std::vector<std::string>{"Future"}));
 }

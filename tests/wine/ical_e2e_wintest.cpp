@@ -29,18 +29,6 @@ const char kTwoEvents[] =
     "BEGIN:VEVENT\r\nUID:b@test\r\nDTSTART:20310302T090000\r\nDTEND:20310302T100000\r\n"
     "RRULE:FREQ=WEEKLY;BYDAY=TU\r\nSUMMARY:Choir\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
 
-std::vector<std::string> namesIn(const std::string& path) {
-    std::vector<uint8_t> bytes = readFile(path);
-    EventTable t;
-    std::vector<std::string> names;
-    if (bytes.size() < kHeaderSize ||
-        !parseBody(bytes.data() + kHeaderSize, bytes.size() - kHeaderSize, t))
-        return {"<unreadable>"};
-    for (const StoredEvent& s : t.events) names.push_back(fieldText(s.ev.name));
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class Ical : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -72,7 +60,7 @@ protected:
         ASSERT_TRUE(done.window);
         EXPECT_EQ(done.text, "Imported 2 Events");
         answer(done, IDOK);
-        EXPECT_EQ(namesIn(cal), (std::vector<std::string>{"Choir", "Dentist", "Picnic"}));
+        EXPECT_EQ(eventNamesIn(cal), (std::vector<std::string>{"Choir", "Dentist", "Picnic"}));
     }
     ScratchFolder dir{"ical"};
     std::string cal = dir.file("mydata.bdy");

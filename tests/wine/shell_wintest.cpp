@@ -31,30 +31,6 @@ bool waitFor(const std::function<bool()>& condition, DWORD milliseconds = kWait)
     return true;
 }
 
-EventTable calendarWith(const std::vector<const char*>& names) {
-    EventTable t;
-    defaultCategories(t);
-    for (const char* name : names) {
-        Event e;
-        newEvent(e, 6, 1, 2031, -1);
-        setField(e.name, name);
-        addEvent(t, e, "", {});
-    }
-    sortEventTable(t);
-    return t;
-}
-
-std::vector<std::string> namesIn(const std::string& path) {
-    std::vector<uint8_t> bytes = readFile(path);
-    EventTable t;
-    std::vector<std::string> names;
-    if (bytes.size() < kHeaderSize ||
-        !parseBody(bytes.data() + kHeaderSize, bytes.size() - kHeaderSize, t))
-        return {"<unreadable>"};
-    for (const StoredEvent& s : t.events) names.push_back(fieldText(s.ev.name));
-    return names;
-}
-
 class Shell : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -100,7 +76,8 @@ TEST_F(Shell, SecondInstanceHandsOverAndEnds) {
     start({"One"});
     PostMessageA(main, WM_COMMAND, cmd::HideToTray, 0);
     ASSERT_TRUE(waitFor([&] { return !IsWindowVisible(main); }));
-    Process second(tavrinExe(), "\"C:\\Program Files\\some where\\calendar.ics\"");
+    // Not an iCalendar file: the first instance only comes to the front.
+    Process second(tavrinExe(), "\"C:\\Program Files\\some where\\notes.txt\"");
     EXPECT_EQ(second.wait(kWait), 0);
     EXPECT_TRUE(waitFor([&] { return IsWindowVisible(main) != FALSE; }));
     EXPECT_TRUE(program->running());
@@ -154,7 +131,7 @@ TEST_F(Shell, DeleteOneAndSeveralEventsFromTheList) {
     EXPECT_EQ(box.text, "Delete 'Bravo' Scheduled Event?");
     answer(box, IDYES);
     EXPECT_TRUE(waitFor([&] { return SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) == 3; }));
-    EXPECT_EQ(namesIn(cal), (std::vector<std::string>{"Alpha", "Charlie", "Delta"}));
+    EXPECT_EQ(eventNamesIn(cal), (std::vector<std::string>{"Alpha", "Charlie", "Delta"}));
 
     // Two events: one question for both; No keeps them, Yes deletes them.
     ASSERT_TRUE(selectListRows(*program, list, {0, 2}));
@@ -164,13 +141,13 @@ TEST_F(Shell, DeleteOneAndSeveralEventsFromTheList) {
     EXPECT_EQ(box.text, "Delete 2 Events?");
     answer(box, IDNO);
     Sleep(500);
-    EXPECT_EQ(namesIn(cal).size(), 3u);
+    EXPECT_EQ(eventNamesIn(cal).size(), 3u);
     PostMessageA(main, WM_COMMAND, cmd::Delete, 0);
     box = waitForMessageBox(*program, kWait);
     ASSERT_TRUE(box.window);
     answer(box, IDYES);
     EXPECT_TRUE(waitFor([&] { return SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) == 1; }));
-    EXPECT_EQ(namesIn(cal), (std::vector<std::string>{"Charlie"}));
+    EXPECT_EQ(eventNamesIn(cal), (std::vector<std::string>{"Charlie"}));
 }
 
 // The view keys of the main window: L toggles the list, M the month view;

@@ -2,7 +2,10 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "app/settings/portable_mode.h"
+#include "common/calendar_file.h"
 #include "app/settings/pref_store.h"
 
 #include <cstdio>
@@ -272,6 +275,31 @@ bool chooseFileInDialog(HWND dialog, const std::string& path) {
     SendMessageA(name, WM_SETTEXT, 0, LPARAM(path.c_str()));
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(dialog, IDOK)));
     return true;
+}
+
+EventTable calendarWith(const std::vector<const char*>& names, int year) {
+    EventTable t;
+    defaultCategories(t);
+    for (const char* name : names) {
+        Event e;
+        newEvent(e, 6, 1, year, -1);
+        setField(e.name, name);
+        addEvent(t, e, "", {});
+    }
+    sortEventTable(t);
+    return t;
+}
+
+std::vector<std::string> eventNamesIn(const std::string& path) {
+    std::vector<uint8_t> bytes = readFile(path);
+    EventTable t;
+    if (bytes.size() < kHeaderSize ||
+        !parseBody(bytes.data() + kHeaderSize, bytes.size() - kHeaderSize, t))
+        return {"<unreadable>"};
+    std::vector<std::string> names;
+    for (const StoredEvent& s : t.events) names.push_back(fieldText(s.ev.name));
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 }  // namespace tavrin::driver

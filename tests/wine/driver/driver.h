@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "common/event_table.h"
+
 #include <string>
 #include <vector>
 
@@ -70,6 +72,11 @@ bool setListCheck(const Process& p, HWND list, int row, bool checked);
 std::string tavrinTestExe();
 // A child window of the parent by control id.
 HWND child(HWND parent, int id);
+// A calendar of all-day one-time events with these names on June 1 of the year.
+EventTable calendarWith(const std::vector<const char*>& names, int year = 2031);
+// The event names stored in a calendar file, sorted; {"<unreadable>"} when it
+// does not read.
+std::vector<std::string> eventNamesIn(const std::string& path);
 // Writes an integer preference into the registry tree the program reads.
 void setPreference(const char* section, const char* key, int value);
 // A visible top-level dialog of the process with the caption.

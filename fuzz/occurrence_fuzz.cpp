@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         size_t n = (size - sizeof(Event)) / sizeof(ExceptionDate);
         if (n > 200) n = 200;
         s.exceptions.resize(n);
-        std::memcpy(s.exceptions.data(), data + sizeof(Event), n * sizeof(ExceptionDate));
+        if (n) std::memcpy(s.exceptions.data(), data + sizeof(Event), n * sizeof(ExceptionDate));
     }
     s.ev.name[sizeof s.ev.name - 1] = 0;
 

@@ -23,7 +23,7 @@ for src in fuzz/*_fuzz.cpp; do
   work=$(mktemp -d)
   [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
   if ! (cd build/fuzz && UBSAN_OPTIONS=halt_on_error=1 ./fuzz/"$name" -max_total_time="$seconds" \
-        -rss_limit_mb=2048 -timeout=10 -print_final_stats=0 "$work" >"$work.log" 2>&1); then
+        -seed=1 -rss_limit_mb=2048 -timeout=10 -print_final_stats=0 "$work" >"$work.log" 2>&1); then
     tail -n 40 "$work.log"
     echo "fuzz FAILED $name"
     exit 1

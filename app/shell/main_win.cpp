@@ -244,6 +244,8 @@ bool refusedWhileBusy() {
 
 bool listed(const Event& e);
 
+void runPanelCommand(Program& p, int32_t id);
+
 void applyCalendarUpdate(Program& p, const views::CalendarUpdate& u) {
     if (u.setMonthDropDown) SendMessageA(p.monthList, CB_SETCURSEL, WPARAM(u.monthIndex), 0);
     if (u.setYearDropDowns) SendMessageA(p.yearList, CB_SETCURSEL, WPARAM(u.yearIndex), 0);
@@ -339,6 +341,14 @@ void createCalendar(Program& p) {
             q.statusTexts[0].clear();
             updateStatusBar(q);
         }
+    };
+    c.contextMenu = [](int32_t menuId, POINT screen) {
+        Program& q = *g_program;
+        HMENU menu = buildMenu(dayPanelMenuItems(menuId), true);
+        int32_t id = int32_t(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y,
+                                            0, q.mainWindow, nullptr));
+        DestroyMenu(menu);
+        if (id) runPanelCommand(q, id);
     };
     p.month.attach(p.mainWindow);
     p.month.setDropDowns(p.monthList, p.yearList);
@@ -605,6 +615,39 @@ void exportSelection(Program& p) {
         if (index >= 0) indexes.push_back(index);
     }
     exportEvents(p, indexes, true);
+}
+
+// A command of the day panel's context menu, for the panel's event and date.
+void runPanelCommand(Program& p, int32_t id) {
+    int32_t index = p.month.panelEventIndex();
+    Date date = p.month.panelDate();
+    if (index < 0 || !commandAvailable(id)) return;
+    switch (id) {
+    case panel::Delete: {
+        if (refusedWhileBusy()) return;
+        DeleteOccurrenceResult r = deleteOccurrence(p.table, index, date);
+        if (r != DeleteOccurrenceResult::OccurrenceDeleted && r != DeleteOccurrenceResult::EventDeleted)
+            return;
+        sortEventTable(p.table);
+        saveTable(p);
+        refillList(p);
+        alarmScheduler().rebuildDueList();
+        calendarEventsChanged(p);
+        break;
+    }
+    case panel::Acknowledge:
+        if (refusedWhileBusy()) return;
+        alarmScheduler().acknowledgeOccurrence(index, date);
+        calendarEventsChanged(p);
+        break;
+    case panel::UndoAck:
+        if (refusedWhileBusy()) return;
+        alarmScheduler().clearAcknowledgmentAt(index, date);
+        calendarEventsChanged(p);
+        break;
+    case panel::SaveEvent: exportEvents(p, {index}, false); break;
+    default: break;
+    }
 }
 
 void aboutBox(Program& p) {

@@ -87,6 +87,7 @@ std::map<int32_t, bool>& availability() {
         {cmd::ListDelete, true}, {cmd::Backup, true}, {cmd::Restore, true},
         {cmd::AlarmList, true}, {cmd::ResetAllAck, true}, {cmd::ToggleList, true},
         {cmd::MonthView, true}, {cmd::Today, true}, {cmd::IcalSave, true},
+        {panel::UndoAck, true}, {panel::Acknowledge, true}, {panel::SaveEvent, true},
     };
     return a;
 }
@@ -165,6 +166,21 @@ std::vector<MenuItem> listItemMenu(bool withReset) {
     m.push_back(item(cmd::ListPrint));
     m.push_back(separator());
     m.push_back(item(cmd::ListFont2));
+    return m;
+}
+
+std::vector<MenuItem> dayPanelMenuItems(int32_t menuId) {
+    auto it = [](int32_t id, const char* text) { return MenuItem{id, text, {}}; };
+    if (menuId == 132) return {it(panel::AddOnDay, "&Add..."), it(panel::PrintDay, "&Print Day's Events")};
+    if (menuId == 114) return {it(panel::AddOnDay, "&Add...")};
+    std::vector<MenuItem> m = {it(panel::Edit, "&Edit..."), it(panel::Delete, "&Delete"), separator()};
+    if (menuId == 116) m.push_back(it(panel::Acknowledge, "&Acknowledge"));
+    if (menuId == 126) m.push_back(it(panel::UndoAck, "&Undo Acknowledgment"));
+    if (menuId != 128) m.push_back(separator());
+    m.push_back(it(panel::CopyEvent, "&Copy"));
+    m.push_back(it(panel::PrintEvent, "&Print"));
+    m.push_back(popup("iCalendar", {it(panel::MailEvent, "&Forward by E-mail"),
+                                    it(panel::SaveEvent, "&Save to File...")}));
     return m;
 }
 

@@ -57,6 +57,17 @@ std::vector<MenuItem> reducedMenu();     // while a Google sync runs
 std::vector<MenuItem> trayMenu();
 // The list items' menu: with reset when every selected event is acknowledged through today.
 std::vector<MenuItem> listItemMenu(bool withReset);
+// The month view's day panel: menu 116 (an event), 126 (an event acknowledged
+// through the day: undo instead of acknowledge), 128 (a holiday: no
+// acknowledgment items), 132 (a day with events, off an event), 114 (an empty day).
+namespace panel {
+enum : int32_t {
+    Edit = 40023, Delete = 40025, AddOnDay = 40027, UndoAck = 40039, Acknowledge = 40040,
+    MailEvent = 40089, SaveEvent = 40090, PrintDay = 40092, PrintEvent = 40093, CopyEvent = 40100,
+};
+}  // namespace panel
+std::vector<MenuItem> dayPanelMenuItems(int32_t menuId);
+
 // The calendar area's menu on a day (with "Print Day's Events" when it has events).
 std::vector<MenuItem> dayMenu(bool dayHasEvents, bool canPaste);
 

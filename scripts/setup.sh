@@ -11,7 +11,7 @@ need_pkgs=(
   clang
   p7zip-full libical-dev
   python3 python3-dateutil python3-icalendar python3-recurring-ical-events python3-ephem
-  unicode-cldr-core
+  unicode-cldr-core tzdata
   dpkg-dev
 )
 

@@ -32,6 +32,7 @@
 #include "app/store/calendar_cipher.h"
 #include "resources/dialogs/about_ids.h"
 #include "resources/dialogs/confirm_exit_ids.h"
+#include "resources/dialogs/delete_question_ids.h"
 #include "common/calendar_file.h"
 #include "common/env.h"
 #include "common/event_table.h"
@@ -505,10 +506,51 @@ bool exitProgram(Program& p) {
     return true;
 }
 
+// Dialog 2023: "Deleting %s", the occurrence on its date or all occurrences.
+struct DeleteQuestion {
+    std::string caption;
+    std::string occurrenceText;
+    bool allByDefault = false;
+};
+
+INT_PTR CALLBACK deleteQuestionProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG: {
+        auto* q = reinterpret_cast<DeleteQuestion*>(lParam);
+        SetWindowTextA(dlg, q->caption.c_str());
+        SetDlgItemTextA(dlg, IDC_DELETE_OCCURRENCE, q->occurrenceText.c_str());
+        CheckRadioButton(dlg, IDC_DELETE_OCCURRENCE, IDC_DELETE_ALL,
+                         q->allByDefault ? IDC_DELETE_ALL : IDC_DELETE_OCCURRENCE);
+        return TRUE;
+    }
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK)
+            EndDialog(dlg, IsDlgButtonChecked(dlg, IDC_DELETE_ALL) == BST_CHECKED ? IDC_DELETE_ALL
+                                                                                   : IDC_DELETE_OCCURRENCE);
+        else if (LOWORD(wParam) == IDCANCEL)
+            EndDialog(dlg, IDCANCEL);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+DeleteScope askDeleteScopeDialog(const Event& e, const Date& date) {
+    Program& p = *g_program;
+    DeleteQuestion q;
+    q.caption = "Deleting " + fieldText(e.name);
+    q.occurrenceText = "Delete Occurrence on " + shortDate(date);
+    q.allByDefault = settingInt("prompts", "recurdeldefall", 0) != 0;
+    INT_PTR r = DialogBoxParamA(p.instance, MAKEINTRESOURCEA(dialogId(IDD_DELETE_QUESTION)),
+                                p.mainWindow, deleteQuestionProc, LPARAM(&q));
+    if (r == IDC_DELETE_OCCURRENCE) return DeleteScope::Occurrence;
+    if (r == IDC_DELETE_ALL) return DeleteScope::WholeEvent;
+    return DeleteScope::Cancel;
+}
+
 void deleteFromList(Program& p) {
     std::vector<int32_t> ids = selectedListIds(p);
     int first = ListView_GetNextItem(p.list, -1, LVNI_SELECTED);
-    ListDeleteResult r = deleteListSelection(p.table, ids, env().busy);
+    ListDeleteResult r = deleteListSelection(p.table, ids, env().busy, askDeleteScopeDialog);
     if (r != ListDeleteResult::Deleted) return;
     sortEventTable(p.table);
     saveTable(p);
@@ -625,7 +667,7 @@ void runPanelCommand(Program& p, int32_t id) {
     switch (id) {
     case panel::Delete: {
         if (refusedWhileBusy()) return;
-        DeleteOccurrenceResult r = deleteOccurrence(p.table, index, date);
+        DeleteOccurrenceResult r = deleteOccurrence(p.table, index, date, askDeleteScopeDialog);
         if (r != DeleteOccurrenceResult::OccurrenceDeleted && r != DeleteOccurrenceResult::EventDeleted)
             return;
         sortEventTable(p.table);

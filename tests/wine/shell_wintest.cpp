@@ -37,6 +37,9 @@ protected:
         setPreference("prompts", "askexit", 0);
         setPreference("prompts", "askdelete", 1);
         setPreference("startup", "hidden", 0);
+        setPreference("view", "list", 1);            // the list and the month view,
+        setPreference("view", "calendar_view", 3);   // whatever an earlier test left
+        setPreference("prompts", "recurdeldefall", 0);
     }
     void start(const std::vector<const char*>& names) {
         ASSERT_TRUE(writeFile(cal, serializeCalendar(calendarWith(names))));
@@ -181,4 +184,38 @@ TEST_F(Shell, ViewKeysAndNavigation) {
     RECT client;
     GetClientRect(main, &client);
     EXPECT_GT(r.bottom - r.top, (client.bottom - client.top) / 2);
+}
+
+// One occurrence of a recurring event: dialog 2023 offers the occurrence or
+// all occurrences; OK with the occurrence deletes only that date.
+TEST_F(Shell, DeletingOneOccurrenceOfAWeeklyEvent) {
+    EventTable t;
+    defaultCategories(t);
+    Event e;
+    newEvent(e, 6, 3, 2031, -1);   // a Tuesday
+    setField(e.name, "Choir");
+    e.type = Scheduled;
+    e.frequency = Weekly;
+    e.weeklyDays = 1 << 2;
+    addEvent(t, e, "", {});
+    ASSERT_TRUE(writeFile(cal, serializeCalendar(t)));
+    program = std::make_unique<Process>(tavrinExe(), "\"" + cal + "\"");
+    main = waitForWindow(*program, "Tavrin", kWait, true);
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(selectListRows(*program, child(main, kListId), {0}));
+    PostMessageA(main, WM_COMMAND, cmd::Delete, 0);
+    HWND dialog = waitForDialog(*program, "Deleting Choir", kWait);
+    ASSERT_TRUE(dialog);
+    char text[128] = {};
+    GetDlgItemTextA(dialog, 1000, text, sizeof text);
+    EXPECT_EQ(std::string(text), "Delete Occurrence on 6/3/2031");
+    EXPECT_EQ(SendMessageA(GetDlgItem(dialog, 1000), BM_GETCHECK, 0, 0), BST_CHECKED);
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    EXPECT_TRUE(waitFor([&] {
+        std::vector<uint8_t> bytes = readFile(cal);
+        EventTable back;
+        return bytes.size() > kHeaderSize &&
+               parseBody(bytes.data() + kHeaderSize, bytes.size() - kHeaderSize, back) &&
+               back.count() == 1 && back.events[0].ev.startDate() == Date{6, 10, 2031};
+    }));
 }

@@ -83,8 +83,9 @@ std::optional<std::string> acceptCopiedCommandLine(uint32_t tag, const void* dat
     return std::string(text, static_cast<const char*>(end));
 }
 
-ListDeleteResult deleteListSelection(EventTable& table, const std::vector<int32_t>& selectedIds,
-                                     const BusyState& busy) {
+ListDeleteResult deleteListSelection(
+    EventTable& table, const std::vector<int32_t>& selectedIds, const BusyState& busy,
+    const std::function<DeleteScope(const Event&, const Date&)>& ask) {
     if (selectedIds.empty()) return ListDeleteResult::Nothing;
     std::string refusal = busyRefusalText({busy.outlookSync, busy.subscriptionDownload,
                                            busy.googleSync});
@@ -97,7 +98,7 @@ ListDeleteResult deleteListSelection(EventTable& table, const std::vector<int32_
         if (index < 0) return ListDeleteResult::Failed;
         std::optional<Date> date = nextDate(table.events[size_t(index)]);
         if (!date) return ListDeleteResult::Nothing;
-        switch (deleteOccurrence(table, index, *date)) {
+        switch (deleteOccurrence(table, index, *date, ask)) {
         case DeleteOccurrenceResult::OccurrenceDeleted:
         case DeleteOccurrenceResult::EventDeleted: return ListDeleteResult::Deleted;
         case DeleteOccurrenceResult::Cancelled:

@@ -11,6 +11,7 @@
 
 #include "common/env.h"
 #include "common/event_table.h"
+#include "common/occurrence.h"
 
 namespace tavrin {
 
@@ -57,7 +58,9 @@ enum class ListDeleteResult { Nothing, Refused, Cancelled, Deleted, Failed };
 // occurrence after its acknowledged-through date (single-event deletion),
 // several after "Delete %d Events?". The caller rebuilds its displays and
 // saves when the result is Deleted.
-ListDeleteResult deleteListSelection(EventTable& table, const std::vector<int32_t>& selectedIds,
-                                     const BusyState& busy);
+// `ask` chooses between the occurrence and the whole event of a recurring one.
+ListDeleteResult deleteListSelection(
+    EventTable& table, const std::vector<int32_t>& selectedIds, const BusyState& busy,
+    const std::function<DeleteScope(const Event&, const Date&)>& ask = askDeleteScope);
 
 }  // namespace tavrin

@@ -39,6 +39,7 @@
 #include "common/occurrence.h"
 #include "common/recurrence_text.h"
 #include "menus_win.h"
+#include "startup_shortcut_win.h"
 #include "win_prompt_win.h"
 
 #ifdef TAVRIN_TEST_HOOKS
@@ -184,7 +185,11 @@ void loadPreferences(Program& p) {
     for (size_t i = 0; i < scheme.colors.size() && i < size_t(kColorCount); ++i)
         appSettings().windows.colors[i] = int32_t(scheme.colors[i]);
     appSettings().windows.colorScheme = scheme.scheme;
-    LoadAllPreferences(prefStore(), appSettings(), ctx);
+    LoadReport report = LoadAllPreferences(prefStore(), appSettings(), ctx);
+    // First run: the start-with-Windows shortcut follows the default.
+    if (report.atbootNeverStored)
+        UpdateStartWithWindowsShortcut(appSettings().startup.atboot != 0,
+                                       appSettings().startup.quitafterboot != 0);
     static PreferenceReader reader(appSettings(), prefStore());
     env().settings = &reader;
 }

@@ -107,3 +107,22 @@ TEST(Startup, DefaultCalendarLivesInTheApplicationDataFolder) {
     EXPECT_TRUE(fileExists(folder + "\\DelLogs"));
     EXPECT_EQ(readCalendar(cal).count(), kHolidayCount);
 }
+
+// The first run (startup/atboot never stored) creates the start-with-Windows
+// shortcut, as the default "start with Windows" asks.
+TEST(Startup, FirstRunCreatesTheStartupShortcut) {
+    char folder[MAX_PATH] = {};
+    ASSERT_TRUE(SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_STARTUP, nullptr, 0, folder)));
+    std::string link = std::string(folder) + "\\Tavrin.lnk";
+    DeleteFileA(link.c_str());
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Dorvex Software\\Tavrin\\CurrentVersion\\startup",
+                      0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+        RegDeleteValueA(key, "atboot");
+        RegCloseKey(key);
+    }
+    ScratchFolder dir("shortcut");
+    Process p(tavrinExe(), dir.file("mydata.bdy") + " /quit");
+    EXPECT_EQ(p.wait(kWait), 0);
+    EXPECT_TRUE(fileExists(link));
+}

@@ -9,31 +9,11 @@
 #include "app/settings/ini_file.h"
 #include "app/settings/preferences.h"
 #include "common/env.h"
+#include "memory_fs.h"
 
 using namespace tavrin;
 
 namespace {
-
-class MemoryFileSystem : public FileSystem {
-public:
-    std::map<std::string, std::vector<uint8_t>> files;
-    ReadResult readAll(const std::string& path, std::vector<uint8_t>& out) override {
-        auto it = files.find(path);
-        if (it == files.end()) return ReadResult::NotFound;
-        out = it->second;
-        return ReadResult::Ok;
-    }
-    bool writeAtomic(const std::string& path, const uint8_t* data, size_t size,
-                     bool* openFailed) override {
-        if (openFailed) *openFailed = false;
-        files[path].assign(data, data + size);
-        return true;
-    }
-    bool exists(const std::string& path) override { return files.count(path) != 0; }
-    bool isReadOnly(const std::string&) override { return false; }
-    bool copyFile(const std::string&, const std::string&, bool) override { return false; }
-    bool remove(const std::string& path) override { return files.erase(path) != 0; }
-};
 
 class SilentPrompt : public Prompt {
 public:
@@ -68,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
 
-    MemoryFileSystem fs;
+    fuzzing::MemoryFileSystem fs;
     SilentPrompt prompt;
     EnvOverride keep;
     env().fs = &fs;

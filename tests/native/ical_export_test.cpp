@@ -8,7 +8,7 @@
 #include "app/ical/ical_export.h"
 #include "common/holidays.h"
 #include "support/test_env.h"
-#include "tools/event_spec.h"
+#include "tools/event_text_form.h"
 
 using namespace tavrin;
 using namespace tavrin::ical;

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "support/test_env.h"
-#include "tools/event_spec.h"
+#include "tools/event_text_form.h"
 
 namespace tavrin {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tools/event_spec.h"
+#include "tools/event_text_form.h"
 
 namespace tavrin {
 namespace {

@@ -1,7 +1,7 @@
 // The iCalendar side of the differential tests.
 //
 //   ical_tool export DIR [utc]   stdin: "id|first|last|rule" lines (rule as in
-//       event_spec.h, plus "at=HH:MM-HH:MM" for a timed event). Writes DIR/id.ics
+//       event_text_form.h, plus "at=HH:MM-HH:MM" for a timed event). Writes DIR/id.ics
 //       with the event and prints "id|occurrences" of our engine in first..last:
 //       "YYYY-MM-DD" for all-day events, "YYYY-MM-DD HH:MM" (local) for timed ones.
 //   ical_tool import FILE FIRST LAST   imports FILE and prints every event's
@@ -17,7 +17,7 @@
 #include "app/ical/ical_import.h"
 #include "common/holidays.h"
 #include "common/occurrence.h"
-#include "tools/event_spec.h"
+#include "tools/event_text_form.h"
 
 using namespace tavrin;
 

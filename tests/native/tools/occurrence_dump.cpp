@@ -2,7 +2,7 @@
 // tests/reference:
 //
 //   occurrence_dump rules        stdin: "id|first|last|rule" lines (rule in the
-//                                form of event_spec.h); stdout: "id|date date ..."
+//                                form of event_text_form.h); stdout: "id|date date ..."
 //                                of every occurrence in first..last. A line
 //                                "id|MISMATCH ..." means the range function and
 //                                repeated nextOccurrence disagree.
@@ -19,7 +19,7 @@
 #include "common/holidays.h"
 #include "common/moon.h"
 #include "common/occurrence.h"
-#include "tools/event_spec.h"
+#include "tools/event_text_form.h"
 
 using namespace tavrin;
 

@@ -104,6 +104,29 @@ bool validPosition(int32_t pos, int32_t kind) {
     return pos >= First && pos <= Last && kind >= AnyDay && kind <= KindSaturday;
 }
 
+// The yearly rule fields (date form or position form) into r; Kind::None when
+// they are out of range.
+Kind yearlyKind(const Event& e, Rule& r) {
+    if (e.yearlyByPosition == 0) {
+        if (e.yearlyMonth < 1 || e.yearlyMonth > 12 || e.yearlyDate < 1 ||
+            e.yearlyDate > longestMonth(e.yearlyMonth))
+            return Kind::None;
+        r.month = e.yearlyMonth;
+        r.day = e.yearlyDate;
+        return Kind::YearDate;
+    }
+    if (e.yearlyByPosition == 1) {
+        if (e.yearlyPositionMonth < 1 || e.yearlyPositionMonth > 12 ||
+            !validPosition(e.yearlyPosition, e.yearlyDayKind))
+            return Kind::None;
+        r.month = e.yearlyPositionMonth;
+        r.pos = e.yearlyPosition;
+        r.dayKind = e.yearlyDayKind;
+        return Kind::YearPos;
+    }
+    return Kind::None;
+}
+
 // Reads and checks the rule fields; anything out of range gives Kind::None.
 Rule compile(const Event& e) {
     Rule r;
@@ -131,24 +154,8 @@ Rule compile(const Event& e) {
         }
         r.interval = 1;
         r.startYear = kFirstYear;
-        if (e.yearlyByPosition == 0) {
-            if (e.yearlyMonth < 1 || e.yearlyMonth > 12 || e.yearlyDate < 1 ||
-                e.yearlyDate > longestMonth(e.yearlyMonth))
-                return r;
-            r.month = e.yearlyMonth;
-            r.day = e.yearlyDate;
-            kind = Kind::YearDate;
-        } else if (e.yearlyByPosition == 1) {
-            if (e.yearlyPositionMonth < 1 || e.yearlyPositionMonth > 12 ||
-                !validPosition(e.yearlyPosition, e.yearlyDayKind))
-                return r;
-            r.month = e.yearlyPositionMonth;
-            r.pos = e.yearlyPosition;
-            r.dayKind = e.yearlyDayKind;
-            kind = Kind::YearPos;
-        } else {
-            return r;
-        }
+        kind = yearlyKind(e, r);
+        if (kind == Kind::None) return r;
         break;
     case Scheduled: {
         if (!quietValid(e.startDate())) return r;
@@ -196,24 +203,8 @@ Rule compile(const Event& e) {
         case Yearly:
             if (e.yearlyInterval < 1) return r;
             r.interval = e.yearlyInterval;
-            if (e.yearlyByPosition == 0) {
-                if (e.yearlyMonth < 1 || e.yearlyMonth > 12 || e.yearlyDate < 1 ||
-                    e.yearlyDate > longestMonth(e.yearlyMonth))
-                    return r;
-                r.month = e.yearlyMonth;
-                r.day = e.yearlyDate;
-                kind = Kind::YearDate;
-            } else if (e.yearlyByPosition == 1) {
-                if (e.yearlyPositionMonth < 1 || e.yearlyPositionMonth > 12 ||
-                    !validPosition(e.yearlyPosition, e.yearlyDayKind))
-                    return r;
-                r.month = e.yearlyPositionMonth;
-                r.pos = e.yearlyPosition;
-                r.dayKind = e.yearlyDayKind;
-                kind = Kind::YearPos;
-            } else {
-                return r;
-            }
+            kind = yearlyKind(e, r);
+            if (kind == Kind::None) return r;
             break;
         default:
             return r;

@@ -2,6 +2,8 @@
 // rules and the differences of the save.
 #include <gtest/gtest.h>
 
+#include "tests/shared/settings_compare.h"
+
 #include <cstring>
 #include <set>
 
@@ -95,21 +97,7 @@ AppSettings sampleSettings() {
     return s;
 }
 
-void expectSame(AppSettings& a, AppSettings& b) {
-    for (const PrefKey& k : prefKeys()) {
-        if (k.has(kPrefLegacy) || k.has(kPrefDirect) || k.has(kPrefWriteOnly)) continue;
-        std::string id = std::string(k.section()) + "/" + k.name;
-        if (int32_t* v = k.intField(a)) {
-            EXPECT_EQ(*v, *k.intField(b)) << id;
-        } else if (std::string* t = k.textField(a)) {
-            EXPECT_EQ(*t, *k.textField(b)) << id;
-        } else if (uint8_t* blk = k.blockField(a)) {
-            EXPECT_EQ(0, std::memcmp(blk, k.blockField(b), k.entry->size)) << id;
-        }
-    }
-    EXPECT_EQ(a.subscriptions.count, b.subscriptions.count);
-    EXPECT_EQ(a.subscriptions.data, b.subscriptions.data);
-}
+void expectSame(AppSettings& a, AppSettings& b) { test::expectSameSettings(a, b); }
 
 class LoadFixture : public ::testing::Test {
 protected:

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -24,6 +26,7 @@
 #include "app/ical/ical_import.h"
 #include "app/ical/local_zone.h"
 #include "app/views/calendar_keys.h"
+#include "app/views/display_options.h"
 #include "app/views/month_view_win.h"
 #include "app/views/view_state.h"
 #include "app/views/views_win.h"
@@ -33,12 +36,15 @@
 #include "resources/dialogs/about_ids.h"
 #include "resources/dialogs/confirm_exit_ids.h"
 #include "resources/dialogs/delete_question_ids.h"
+#include "resources/dialogs/file_properties_ids.h"
+#include "resources/dialogs/future_notifications_ids.h"
 #include "common/calendar_file.h"
 #include "common/env.h"
 #include "common/event_table.h"
 #include "common/occurrence.h"
 #include "common/recurrence_text.h"
 #include "menus_win.h"
+#include "shell_dialogs_win.h"
 #include "startup_shortcut_win.h"
 #include "win_prompt_win.h"
 
@@ -79,6 +85,8 @@ struct Program {
     HWND monthList = nullptr;   // 2010
     HWND yearList = nullptr;    // 2011
     RECT calendarRect{};
+    HFONT listFont = nullptr;       // list/listfont, when one is stored
+    bool geometryApplied = false;   // from then on moves and sizes are remembered
 
     HINSTANCE instance = nullptr;
     HWND mainWindow = nullptr;
@@ -196,6 +204,11 @@ void loadPreferences(Program& p) {
 
 bool saveTable(Program& p) { return saveCalendar(p.table, p.calendarFilePath); }
 
+void savePreferences(Program& p) {
+    p.preferences.windowState = IsZoomed(p.mainWindow) ? 3 : IsIconic(p.mainWindow) ? 2 : 1;
+    SaveAllPreferences(prefStore(), appSettings(), p.preferences);
+}
+
 // ---- The event list ----------------------------------------------------------
 
 std::string shortDate(const Date& d) {
@@ -231,6 +244,7 @@ std::vector<int32_t> selectedListIds(Program& p) {
 }
 
 void updateStatusBar(Program& p);
+std::array<int32_t, 3> statusSampleWidths(Program& p);
 void updateCommandStates(Program& p);
 void layout(Program& p);
 void refillList(Program& p, int32_t selectNear = -1);
@@ -280,6 +294,36 @@ void syncViewChecks(Program& p) {
     }
     appSettings().view.list = p.view.listShown ? 1 : 0;
     appSettings().view.calendarView = int32_t(p.view.calendarView);
+}
+
+// The Include menu: event types and hidden events shown in the list and the calendar.
+int32_t* includeSetting(int32_t id) {
+    AppSettings::Include& in = appSettings().include;
+    switch (id) {
+    case cmd::IncludeBirthdays: return &in.birthdays;
+    case cmd::IncludeAnniversaries: return &in.anniversaries;
+    case cmd::IncludeScheduled: return &in.scheduled;
+    case cmd::IncludeHolidays: return &in.holidays;
+    case cmd::IncludeHidden: return &in.disabled;
+    default: return nullptr;
+    }
+}
+
+void syncIncludeChecks(Program& p) {
+    for (int32_t id = cmd::IncludeBirthdays; id <= cmd::IncludeHidden; ++id)
+        CheckMenuItem(p.mainMenu, UINT(id),
+                      MF_BYCOMMAND | (*includeSetting(id) ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void toggleInclude(Program& p, int32_t id) {
+    int32_t* setting = includeSetting(id);
+    *setting = *setting ? 0 : 1;
+    syncIncludeChecks(p);
+    refillList(p);
+    p.month.filterChanged();
+    layout(p);
+    p.month.rebuild();
+    InvalidateRect(p.mainWindow, nullptr, FALSE);
 }
 
 void applyViewSwitch(Program& p, const views::ViewSwitch& s) {
@@ -502,7 +546,7 @@ bool exitProgram(Program& p) {
                         confirmExitProc, 0) != IDYES)
         return false;
     if (!purgeAtExit(p.table, p.calendarFilePath)) return false;
-    SaveAllPreferences(prefStore(), appSettings(), p.preferences);
+    savePreferences(p);
     rotateBackup(p.calendarFilePath);
     KillTimer(p.mainWindow, kTickTimer);
     AlarmWindows::closeAll();
@@ -697,6 +741,96 @@ void runPanelCommand(Program& p, int32_t id) {
     }
 }
 
+// Help file and web pages: a failure is explained by the launcher's texts.
+void launch(Program& p, const std::string& file, const std::string& parameters,
+            const std::string& shownName) {
+    auto code = int32_t(INT_PTR(ShellExecuteA(p.mainWindow, "open", file.c_str(),
+                                               parameters.empty() ? nullptr : parameters.c_str(),
+                                               nullptr, SW_SHOWNORMAL)));
+    std::string text = launchErrorText(code, shownName);
+    if (!text.empty()) showMessage(text, PromptButtons::Ok, PromptIcon::Warning);
+}
+
+void openHelpContents(Program& p) {
+    std::string file = p.programFolder + "Tavrin.chm";
+    if (GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        showMessage(launchErrorText(2, file), PromptButtons::Ok, PromptIcon::Warning);
+        return;
+    }
+    launch(p, "hh.exe", helpContentsTarget(p.programFolder), file);
+}
+
+// The table indexes of the selected list events.
+std::vector<int32_t> selectedListIndexes(Program& p) {
+    std::vector<int32_t> indexes;
+    for (int32_t id : selectedListIds(p)) {
+        int32_t index = findEventByUniqueId(p.table, id);
+        if (index >= 0) indexes.push_back(index);
+    }
+    return indexes;
+}
+
+bool everySelectedAcknowledged(Program& p) {
+    std::vector<int32_t> indexes = selectedListIndexes(p);
+    return !indexes.empty() &&
+           std::all_of(indexes.begin(), indexes.end(), [](int32_t i) {
+               return alarmScheduler().isAcknowledgedThroughToday(i);
+           });
+}
+
+void showFileProperties(Program& p) {
+    FileProperties props =
+        fileProperties(p.table, p.calendarFilePath, int32_t(p.listIds.size()),
+                       [](const StoredEvent& s) { return listed(s.ev); }, userFileTimeFormat());
+    showFilePropertiesDialog(p.instance, p.mainWindow, dialogId(IDD_FILE_PROPERTIES), props);
+}
+
+// The list's font and colours from list/listfont, list/textcolor and list/backcolor.
+void applyListLook(Program& p) {
+    const AppSettings::List& l = appSettings().list;
+    ListView_SetBkColor(p.list, COLORREF(l.backcolor) & 0xFFFFFF);
+    ListView_SetTextBkColor(p.list, COLORREF(l.backcolor) & 0xFFFFFF);
+    ListView_SetTextColor(p.list, COLORREF(l.textcolor) & 0xFFFFFF);
+    HFONT font = nullptr;
+    if (!fontFields(l.listfont).faceName.empty()) {
+        LOGFONTA lf;
+        static_assert(sizeof lf == sizeof l.listfont, "a stored font is a LOGFONTA");
+        std::memcpy(&lf, l.listfont.data(), sizeof lf);
+        lf.lfFaceName[LF_FACESIZE - 1] = 0;
+        font = CreateFontIndirectA(&lf);
+    }
+    SendMessageA(p.list, WM_SETFONT,
+                 WPARAM(font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))), TRUE);
+    if (p.listFont) DeleteObject(p.listFont);
+    p.listFont = font;
+}
+
+void chooseListFont(Program& p) {
+    AppSettings::List& l = appSettings().list;
+    LOGFONTA lf{};
+    if (!fontFields(l.listfont).faceName.empty()) std::memcpy(&lf, l.listfont.data(), sizeof lf);
+    else GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+    lf.lfFaceName[LF_FACESIZE - 1] = 0;
+    CHOOSEFONTA cf{};
+    cf.lStructSize = sizeof cf;
+    cf.hwndOwner = p.mainWindow;
+    cf.lpLogFont = &lf;
+    cf.rgbColors = COLORREF(l.textcolor) & 0xFFFFFF;
+    cf.Flags = CF_SCREENFONTS | CF_EFFECTS | CF_INITTOLOGFONTSTRUCT;
+    if (!ChooseFontA(&cf)) {
+        if (DWORD error = CommDlgExtendedError()) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%lu", static_cast<unsigned long>(error));
+            MessageBoxA(p.mainWindow, text, "Error", MB_OK | MB_ICONWARNING);
+        }
+        return;
+    }
+    std::memcpy(l.listfont.data(), &lf, sizeof lf);
+    l.textcolor = int32_t(cf.rgbColors);
+    applyListLook(p);
+    InvalidateRect(p.list, nullptr, TRUE);
+}
+
 void aboutBox(Program& p) {
     DialogBoxParamA(p.instance, MAKEINTRESOURCEA(dialogId(IDD_ABOUT)), p.mainWindow, aboutProc, 0);
 }
@@ -736,7 +870,13 @@ void runCommand(Program& p, int32_t id) {
         refillList(p);
         break;
     case cmd::HideToTray: hideToTray(p); break;
-    case cmd::TrayRestore: restoreFromTray(p); break;
+    case cmd::TrayRestore:
+        if (appSettings().view.displayoptions & views::kShowTodayOnRestore) {
+            applyCalendarUpdate(p, views::GoToToday(p.view, false));
+            InvalidateRect(p.mainWindow, nullptr, FALSE);
+        }
+        restoreFromTray(p);
+        break;
     case cmd::About: aboutBox(p); break;
     case cmd::Backup: backupTo(p.table, p.calendarFilePath); break;
     case cmd::IcalSave: exportSelection(p); break;
@@ -752,6 +892,22 @@ void runCommand(Program& p, int32_t id) {
         break;
     case cmd::Delete:
     case cmd::ListDelete: deleteFromList(p); break;
+    case cmd::IncludeBirthdays:
+    case cmd::IncludeAnniversaries:
+    case cmd::IncludeScheduled:
+    case cmd::IncludeHolidays:
+    case cmd::IncludeHidden: toggleInclude(p, id); break;
+    case cmd::Acknowledge:
+    case cmd::Acknowledge2: alarmScheduler().acknowledgeEvents(selectedListIndexes(p)); break;
+    case cmd::ResetAck:
+    case cmd::ResetAck2: alarmScheduler().undoAcknowledgments(selectedListIndexes(p)); break;
+    case cmd::Properties: showFileProperties(p); break;
+    case cmd::HelpContents: openHelpContents(p); break;
+    case cmd::HomePage: launch(p, kHomePageAddress, "", kHomePageAddress); break;
+    case cmd::CompanyPage: launch(p, kCompanyPageAddress, "", kCompanyPageAddress); break;
+    case cmd::CheckForUpdates: launch(p, kDownloadPageAddress, "", kDownloadPageAddress); break;
+    case cmd::ListFont:
+    case cmd::ListFont2: chooseListFont(p); break;
     default: break;
     }
 }
@@ -816,13 +972,28 @@ void createToolbar(Program& p) {
     SendMessageA(p.toolbar, TB_AUTOSIZE, 0, 0);
 }
 
+// The list header's menu 130 at the pointer.
+LRESULT CALLBACK headerProc(HWND header, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                            DWORD_PTR) {
+    if (message == WM_RBUTTONUP) {
+        POINT pt{short(LOWORD(lParam)), short(HIWORD(lParam))};
+        ClientToScreen(header, &pt);
+        HMENU menu = buildMenu({MenuItem{cmd::HeaderCustomize, "Customize...", {}}}, true);
+        refreshMenuStates(menu, commandEnabled);
+        TrackPopupMenu(menu, TPM_RIGHTBUTTON, pt.x, pt.y, 0, g_program->mainWindow, nullptr);
+        DestroyMenu(menu);
+        return 0;
+    }
+    return DefSubclassProc(header, message, wParam, lParam);
+}
+
 void createList(Program& p) {
     p.list = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, nullptr,
                              WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS,
                              0, 0, 0, 0, p.mainWindow, HMENU(INT_PTR(kListId)), p.instance, nullptr);
     ListView_SetExtendedListViewStyle(p.list, LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
     struct { const char* title; int width; } columns[] = {
-        {"Event Name", 260}, {"Next Date", 110}, {"Type", 110}};
+        {"Event Name", 300}, {"Next Date", 150}, {"Type", 150}};
     for (int i = 0; i < 3; ++i) {
         LVCOLUMNA c{};
         c.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
@@ -831,6 +1002,8 @@ void createList(Program& p) {
         c.iSubItem = i;
         ListView_InsertColumn(p.list, i, &c);
     }
+    applyListLook(p);
+    SetWindowSubclass(ListView_GetHeader(p.list), headerProc, 0, 0);
 }
 
 void layout(Program& p) {
@@ -853,11 +1026,77 @@ void layout(Program& p) {
     RECT cal{0, listBottom, client.right, bottom};
     p.calendarRect = cal;
     p.month.layout(cal);
-    int grip = GetSystemMetrics(SM_CXVSCROLL);
-    int right = std::max(0, int(client.right) - grip);
-    int widths[4] = {std::max(0, right - 330), std::max(0, right - 220), std::max(0, right - 110),
-                     -1};
+    std::array<int32_t, 4> edges = statusPartEdges(client.right, GetSystemMetrics(SM_CXVSCROLL),
+                                                   statusSampleWidths(p));
+    int widths[4] = {edges[0], edges[1], edges[2], edges[3]};
     SendMessageA(p.status, SB_SETPARTS, 4, LPARAM(widths));
+    // The outer size is remembered for the next start (not while minimised or maximised).
+    if (p.geometryApplied && !IsIconic(p.mainWindow) && !IsZoomed(p.mainWindow)) {
+        RECT outer;
+        GetWindowRect(p.mainWindow, &outer);
+        appSettings().windows.monthsize =
+            storedPairText(outer.right - outer.left, outer.bottom - outer.top);
+    }
+}
+
+// Where the main window goes at start and how high the list pane is.
+void applyStoredGeometry(Program& p) {
+    ScreenFacts s;
+    s.virtualScreen = {GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                       GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    RECT work{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    s.workArea = {work.left, work.top, work.right - work.left, work.bottom - work.top};
+    s.desktop = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    s.captionHeight = GetSystemMetrics(SM_CYCAPTION);
+    // Default: the list's columns side by side, 45 lines of the day-number font high.
+    int columnsWidth = 0;
+    for (int i = 0; i < Header_GetItemCount(ListView_GetHeader(p.list)); ++i)
+        columnsWidth += ListView_GetColumnWidth(p.list, i);
+    int width = columnsWidth + 2 * GetSystemMetrics(SM_CXEDGE) + 3 * GetSystemMetrics(SM_CXFRAME);
+    int lineHeight = 16;
+    if (HDC dc = GetDC(p.mainWindow)) {
+        HGDIOBJ old = SelectObject(dc, views::monthFontsOf(*p.fonts).day);
+        TEXTMETRICA tm{};
+        if (GetTextMetricsA(dc, &tm)) lineHeight = tm.tmHeight;
+        SelectObject(dc, old);
+        ReleaseDC(p.mainWindow, dc);
+    }
+    const AppSettings::Windows& w = appSettings().windows;
+    WindowBox box = mainWindowBox(w.position, w.monthsize, width, 45 * lineHeight, s);
+    MoveWindow(p.mainWindow, box.left, box.top, box.width, box.height, FALSE);
+    if (w.dividerposition < 0) {
+        RECT client;
+        GetClientRect(p.mainWindow, &client);
+        appSettings().windows.dividerposition = client.bottom / 3;
+    }
+    p.geometryApplied = true;
+}
+
+// Widths of the status bar's sample texts: the count, a time, a date.
+std::array<int32_t, 3> statusSampleWidths(Program& p) {
+    SYSTEMTIME st{};
+    st.wYear = 2000;
+    st.wMonth = 12;
+    st.wDay = 28;
+    st.wHour = 23;
+    st.wMinute = 58;
+    char date[64] = {}, time[64] = {};
+    GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, date, sizeof date);
+    GetTimeFormatA(LOCALE_USER_DEFAULT, TIME_NOSECONDS, &st, nullptr, time, sizeof time);
+    std::array<int32_t, 3> widths{110, 110, 110};
+    HDC dc = GetDC(p.status);
+    if (!dc) return widths;
+    HGDIOBJ old = SelectObject(dc, HFONT(SendMessageA(p.status, WM_GETFONT, 0, 0)));
+    const char* samples[3] = {kStatusCountSample, time, date};
+    for (int i = 0; i < 3; ++i) {
+        SIZE size{};
+        if (GetTextExtentPoint32A(dc, samples[i], int(std::strlen(samples[i])), &size))
+            widths[size_t(i)] = size.cx;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(p.status, dc);
+    return widths;
 }
 
 void setStatusPart(Program& p, int part, const std::string& text) {
@@ -926,11 +1165,17 @@ bool createMainWindowContents(HWND hwnd) {
         PostMessageA(g_program->mainWindow, WM_COMMAND, cmd::Exit, 0);
         return true;
     };
+    h.askFutureNotifications = [](const std::string& text, const std::string& question) {
+        Program& q = *g_program;
+        return askFutureNotificationsDialog(q.instance, q.mainWindow,
+                                            dialogId(IDD_FUTURE_NOTIFICATIONS), text, question);
+    };
     AlarmWindows::install(h, alarmScheduler(), hwnd);
     alarmScheduler().attach(p.table, h);
     alarmScheduler().setQuitAfterStartupCheck(p.args.quitAfterStartup);
     alarmScheduler().checkFutureNotifications();
     alarmScheduler().rebuildDueList();
+    applyStoredGeometry(p);
     addTrayIcon(p);
     alarmScheduler().armStartupCheck();
     p.taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
@@ -973,7 +1218,7 @@ LRESULT onNotify(Program& p, NMHDR* n) {
             updateCommandStates(p);
             return 0;
         case NM_RCLICK: {
-            HMENU menu = buildMenu(listItemMenu(false), true);
+            HMENU menu = buildMenu(listItemMenu(everySelectedAcknowledged(p)), true);
             refreshMenuStates(menu, commandEnabled);
             if (selectedListIds(p).size() > 1) EnableMenuItem(menu, cmd::ListEdit, MF_BYCOMMAND | MF_GRAYED);
             POINT pt;
@@ -1009,6 +1254,13 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         return createMainWindowContents(hwnd) ? 0 : -1;
     case WM_SIZE:
         if (wParam != SIZE_MINIMIZED && p.status) layout(p);
+        return 0;
+    case WM_MOVE:
+        if (p.geometryApplied && !IsIconic(hwnd) && !IsZoomed(hwnd)) {
+            RECT outer;
+            GetWindowRect(hwnd, &outer);
+            appSettings().windows.position = storedPairText(outer.left, outer.top);
+        }
         return 0;
     case WM_COMMAND:
         if (HIWORD(wParam) == CBN_SELCHANGE && (HWND(lParam) == p.monthList || HWND(lParam) == p.yearList)) {
@@ -1126,7 +1378,7 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         PostMessageA(hwnd, WM_COMMAND, cmd::HideToTray, 0);
         return 0;
     case WM_QUERYENDSESSION:
-        SaveAllPreferences(prefStore(), appSettings(), p.preferences);
+        savePreferences(p);
         rotateBackup(p.calendarFilePath);
         return TRUE;
     case WM_DESTROY:
@@ -1249,6 +1501,7 @@ int startProgram(const std::string& commandLine, int showCommand) {
     program.accelerators = buildAccelerators(fullAccelerators());
     ShowWindow(program.list, program.view.listShown ? SW_SHOW : SW_HIDE);
     syncViewChecks(program);
+    syncIncludeChecks(program);
     layout(program);
     refillList(program);
     program.month.rebuild();

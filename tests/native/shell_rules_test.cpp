@@ -92,6 +92,70 @@ TEST(StatusBar, Texts) {
     EXPECT_EQ(selectionCountText(2, 92000), "S 2, D 92000");
 }
 
+TEST(StatusBar, PartEdgesFromTheSampleWidths) {
+    // 800-pixel client, 17-pixel grip, samples 90 (count), 50 (time), 60 (date).
+    EXPECT_EQ(statusPartEdges(800, 17, {90, 50, 60}), (std::array<int32_t, 4>{559, 657, 715, 783}));
+    // A window narrower than the samples never gives negative edges.
+    EXPECT_EQ(statusPartEdges(100, 17, {90, 50, 60}), (std::array<int32_t, 4>{0, 0, 15, 83}));
+}
+
+TEST(Geometry, StoredPairs) {
+    EXPECT_EQ(storedPair("120,45"), std::make_pair(120, 45));
+    EXPECT_EQ(storedPair("-30,10"), std::make_pair(-30, 10));   // left of a second monitor
+    for (const char* bad : {"-1,-1", "-1,20", "", "12", "12,x", "1,2,3", "a,b"})
+        EXPECT_FALSE(storedPair(bad)) << bad;
+    EXPECT_EQ(storedPairText(-5, 7), "-5,7");
+}
+
+TEST(Geometry, MainWindowBoxDefaultsAndClamps) {
+    ScreenFacts s;
+    s.virtualScreen = {0, 0, 1024, 768};
+    s.desktop = {0, 0, 1024, 768};
+    s.workArea = {0, 0, 1024, 740};
+    s.captionHeight = 20;
+    struct Case {
+        const char* name;
+        const char* position;
+        const char* size;
+        int32_t defaultWidth, defaultHeight;
+        WindowBox expected;
+    } cases[] = {
+        {"stored, on screen", "100,50", "600,500", 700, 900, {100, 50, 600, 500}},
+        {"no position: default size cut to the work area, centred", "-1,-1", "600,500", 700, 900,
+         {162, 14, 700, 740}},
+        {"no size: default", "100,50", "-1,-1", 500, 400, {262, 184, 500, 400}},
+        {"default wider than the desktop: left not below 0", "-1,-1", "-1,-1", 5000, 300,
+         {0, 234, 1024, 300}},
+        {"far right: 5 caption heights stay visible", "5000,50", "600,500", 0, 0, {924, 50, 600, 500}},
+        {"far left", "-2000,50", "600,500", 0, 0, {-500, 50, 600, 500}},
+        {"below the screen", "100,3000", "600,500", 0, 0, {100, 668, 600, 500}},
+        {"above the screen", "100,-300", "600,500", 0, 0, {100, 0, 600, 500}},
+        {"tiny", "100,50", "10,10", 0, 0, {100, 50, 60, 60}},
+        {"huge", "0,0", "9000,9000", 0, 0, {0, 0, 2048, 1536}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowBox b = mainWindowBox(c.position, c.size, c.defaultWidth, c.defaultHeight, s);
+        EXPECT_EQ(b.left, c.expected.left);
+        EXPECT_EQ(b.top, c.expected.top);
+        EXPECT_EQ(b.width, c.expected.width);
+        EXPECT_EQ(b.height, c.expected.height);
+    }
+}
+
+TEST(Launcher, ErrorTexts) {
+    EXPECT_EQ(launchErrorText(42, "x"), "");
+    EXPECT_EQ(launchErrorText(2, "C:\\Tavrin\\Tavrin.chm"),
+              "C:\\Tavrin\\Tavrin.chm was not accessible.\nThis feature requires a web browser to "
+              "be installed on your computer\nand that your shell be configured to open URLs.");
+    EXPECT_EQ(launchErrorText(27, "x"), "The file name association is incomplete or invalid.");
+    EXPECT_EQ(launchErrorText(31, "x"),
+              "There is no application associated with the given file name extension.");
+    EXPECT_EQ(launchErrorText(0, "x"), "There was not enough memory to complete the operation.");
+    EXPECT_EQ(launchErrorText(26, "x"), "Other ShellExecute Error");
+    EXPECT_EQ(helpContentsTarget("C:\\P\\"), "C:\\P\\Tavrin.chm::/help/index.htm>mywin");
+}
+
 TEST(Input, WheelNotches) {
     EXPECT_EQ(wheelArrow(120), 1);
     EXPECT_EQ(wheelArrow(-120), -1);

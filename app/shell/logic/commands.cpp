@@ -88,6 +88,12 @@ std::map<int32_t, bool>& availability() {
         {cmd::AlarmList, true}, {cmd::ResetAllAck, true}, {cmd::ToggleList, true},
         {cmd::MonthView, true}, {cmd::Today, true}, {cmd::IcalSave, true},
         {panel::UndoAck, true}, {panel::Acknowledge, true}, {panel::SaveEvent, true},
+        {cmd::IncludeBirthdays, true}, {cmd::IncludeAnniversaries, true},
+        {cmd::IncludeScheduled, true}, {cmd::IncludeHolidays, true}, {cmd::IncludeHidden, true},
+        {cmd::Acknowledge, true}, {cmd::Acknowledge2, true}, {cmd::ResetAck, true},
+        {cmd::ResetAck2, true}, {cmd::Properties, true}, {cmd::HelpContents, true},
+        {cmd::HomePage, true}, {cmd::CompanyPage, true}, {cmd::CheckForUpdates, true},
+        {cmd::ListFont, true}, {cmd::ListFont2, true},
     };
     return a;
 }

@@ -124,4 +124,79 @@ ListDeleteResult deleteListSelection(
     return indices.empty() ? ListDeleteResult::Nothing : ListDeleteResult::Deleted;
 }
 
+// ---- Main window geometry ----------------------------------------------------
+
+std::optional<std::pair<int32_t, int32_t>> storedPair(const std::string& text) {
+    int a = 0, b = 0;
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%d,%d%c", &a, &b, &tail) != 2) return std::nullopt;
+    if (a == -1 || b == -1) return std::nullopt;
+    return std::make_pair(int32_t(a), int32_t(b));
+}
+
+std::string storedPairText(int32_t a, int32_t b) {
+    return std::to_string(a) + "," + std::to_string(b);
+}
+
+WindowBox mainWindowBox(const std::string& position, const std::string& size,
+                        int32_t defaultWidth, int32_t defaultHeight, const ScreenFacts& s) {
+    WindowBox box;
+    auto pos = storedPair(position), dim = storedPair(size);
+    if (pos && dim) {
+        box = WindowBox{pos->first, pos->second, dim->first, dim->second};
+    } else {
+        box.width = std::min(defaultWidth, s.workArea.width);
+        box.height = std::min(defaultHeight, s.workArea.height);
+        box.left = std::max(0, s.desktop.left + (s.desktop.width - box.width) / 2);
+        box.top = std::max(0, s.desktop.top + (s.desktop.height - box.height) / 2);
+    }
+    const int32_t c = s.captionHeight;
+    const WindowBox& v = s.virtualScreen;
+    box.width = std::clamp(box.width, 3 * c, std::max(3 * c, 2 * v.width));
+    box.height = std::clamp(box.height, 3 * c, std::max(3 * c, 2 * v.height));
+    box.top = std::clamp(box.top, v.top, std::max(v.top, v.top + v.height - 5 * c));
+    const int32_t minLeft = v.left + 5 * c - box.width;
+    box.left = std::clamp(box.left, minLeft, std::max(minLeft, v.left + v.width - 5 * c));
+    return box;
+}
+
+// ---- Status bar parts ---------------------------------------------------------
+
+std::array<int32_t, 4> statusPartEdges(int32_t clientWidth, int32_t gripWidth,
+                                       const std::array<int32_t, 3>& sampleWidths) {
+    std::array<int32_t, 4> edges{};
+    int32_t edge = std::max(0, clientWidth - gripWidth);
+    edges[3] = edge;
+    for (int part = 2; part >= 0; --part) {
+        edge = std::max(0, edge - (sampleWidths[size_t(part)] + 8));
+        edges[size_t(part)] = edge;
+    }
+    return edges;
+}
+
+// ---- Help and web pages -------------------------------------------------------
+
+std::string launchErrorText(int32_t code, const std::string& target) {
+    if (code > 32) return "";
+    switch (code) {
+    case 2:    // file not found
+    case 3:    // path not found
+    case 5: {  // access denied
+        std::string text = "%s was not accessible.\nThis feature requires a web browser to be "
+                           "installed on your computer\nand that your shell be configured to "
+                           "open URLs.";
+        return text.replace(text.find("%s"), 2, target);
+    }
+    case 27: return "The file name association is incomplete or invalid.";
+    case 31: return "There is no application associated with the given file name extension.";
+    case 0:
+    case 8: return "There was not enough memory to complete the operation.";
+    default: return "Other ShellExecute Error";
+    }
+}
+
+std::string helpContentsTarget(const std::string& programFolder) {
+    return programFolder + "Tavrin.chm::/help/index.htm>mywin";
+}
+
 }  // namespace tavrin

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,49 @@ constexpr uint32_t kCommandLineCopyTag = 0x5456434C;   // "TVCL"
 constexpr size_t kMaxCopiedCommandLine = 2048;
 // The text of a data-copy message, or nothing when it is not ours or malformed.
 std::optional<std::string> acceptCopiedCommandLine(uint32_t tag, const void* data, size_t size);
+
+// ---- Main window geometry ----------------------------------------------------
+struct WindowBox {
+    int32_t left = 0, top = 0, width = 0, height = 0;
+    friend bool operator==(const WindowBox& a, const WindowBox& b) {
+        return a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height;
+    }
+};
+struct ScreenFacts {
+    WindowBox virtualScreen;     // all monitors
+    WindowBox workArea;          // the primary monitor without the taskbar
+    WindowBox desktop;           // the primary monitor
+    int32_t captionHeight = 0;
+};
+// "%d,%d" as stored in windows/position and windows/monthsize; nothing when
+// damaged or holding -1.
+std::optional<std::pair<int32_t, int32_t>> storedPair(const std::string& text);
+std::string storedPairText(int32_t a, int32_t b);
+// The window's rectangle at start: the stored position and size, or (either
+// one missing) defaultWidth/defaultHeight cut to the work area and centred on
+// the desktop; then kept on the virtual screen: at least 3 and at most twice
+// the virtual screen, top inside it with 5 caption heights to spare, left so
+// that 5 caption heights stay visible.
+WindowBox mainWindowBox(const std::string& position, const std::string& size,
+                        int32_t defaultWidth, int32_t defaultHeight, const ScreenFacts& screen);
+
+// ---- Status bar parts ---------------------------------------------------------
+// Right edges of the four parts: the last ends at clientWidth - gripWidth, each
+// part 1..3 is its sample text's width + 8 pixels wide, part 0 takes the rest.
+std::array<int32_t, 4> statusPartEdges(int32_t clientWidth, int32_t gripWidth,
+                                       const std::array<int32_t, 3>& sampleWidths);
+constexpr const char* kStatusCountSample = "S 9000, D 92000";
+
+// ---- Help and web pages -------------------------------------------------------
+// The text for a failed open of a help file or web page (the shell's result
+// code; 32 and below is a failure), "" on success.
+std::string launchErrorText(int32_t code, const std::string& target);
+// The help file of the program folder and the topic the Contents command opens.
+std::string helpContentsTarget(const std::string& programFolder);
+// The vendor's pages (Help menu, About box, the newer-version question).
+constexpr const char* kHomePageAddress = "https://www.tavrin.example/";
+constexpr const char* kCompanyPageAddress = "https://www.dorvex.example/";
+constexpr const char* kDownloadPageAddress = "https://www.tavrin.example/download.htm";
 
 // ---- Deleting from the list -------------------------------------------------
 enum class ListDeleteResult { Nothing, Refused, Cancelled, Deleted, Failed };

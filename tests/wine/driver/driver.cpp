@@ -290,12 +290,19 @@ EventTable calendarWith(const std::vector<const char*>& names, int year) {
     return t;
 }
 
-std::vector<std::string> eventNamesIn(const std::string& path) {
+std::optional<EventTable> calendarIn(const std::string& path) {
     std::vector<uint8_t> bytes = readFile(path);
     EventTable t;
     if (bytes.size() < kHeaderSize ||
         !parseBody(bytes.data() + kHeaderSize, bytes.size() - kHeaderSize, t))
-        return {"<unreadable>"};
+        return std::nullopt;
+    return t;
+}
+
+std::vector<std::string> eventNamesIn(const std::string& path) {
+    std::optional<EventTable> table = calendarIn(path);
+    if (!table) return {"<unreadable>"};
+    const EventTable& t = *table;
     std::vector<std::string> names;
     for (const StoredEvent& s : t.events) names.push_back(fieldText(s.ev.name));
     std::sort(names.begin(), names.end());

@@ -6,6 +6,7 @@
 
 #include "common/event_table.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,8 @@ std::string tavrinTestExe();
 HWND child(HWND parent, int id);
 // A calendar of all-day one-time events with these names on June 1 of the year.
 EventTable calendarWith(const std::vector<const char*>& names, int year = 2031);
+// The events of a calendar file (not encrypted), or nothing when it does not read.
+std::optional<EventTable> calendarIn(const std::string& path);
 // The event names stored in a calendar file, sorted; {"<unreadable>"} when it
 // does not read.
 std::vector<std::string> eventNamesIn(const std::string& path);

@@ -4,6 +4,7 @@
 #include <commdlg.h>
 #include <shellapi.h>
 #include <shlobj.h>
+#include <mmsystem.h>
 
 #include <algorithm>
 #include <array>
@@ -33,6 +34,7 @@
 #include "app/store/backup_prefs.h"
 #include "app/store/backups.h"
 #include "app/store/calendar_cipher.h"
+#include "app/store/outlook_switch.h"
 #include "resources/dialogs/about_ids.h"
 #include "resources/dialogs/confirm_exit_ids.h"
 #include "resources/dialogs/delete_question_ids.h"
@@ -85,8 +87,10 @@ struct Program {
     HWND monthList = nullptr;   // 2010
     HWND yearList = nullptr;    // 2011
     RECT calendarRect{};
+    views::MonthViewConfig monthConfig;   // kept for a change of the system colours
     HFONT listFont = nullptr;       // list/listfont, when one is stored
     bool geometryApplied = false;   // from then on moves and sizes are remembered
+    UINT clipboardFormat = 0;       // "TVHL Calendar V1"
 
     HINSTANCE instance = nullptr;
     HWND mainWindow = nullptr;
@@ -107,6 +111,16 @@ struct Program {
 bool exitProgram(struct Program& p);
 
 Program* g_program = nullptr;
+
+std::string systemErrorText(DWORD code) {
+    char* text = nullptr;
+    FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string out = text ? text : "Error " + std::to_string(code);
+    if (text) LocalFree(text);
+    return out;
+}
 
 std::string withBackslash(std::string folder) {
     if (!folder.empty() && folder.back() != '\\') folder += '\\';
@@ -336,6 +350,35 @@ void applyViewSwitch(Program& p, const views::ViewSwitch& s) {
     InvalidateRect(p.mainWindow, nullptr, TRUE);
 }
 
+// The calendar colours: the Windows scheme follows the system colours.
+views::ColorSet calendarColors() {
+    views::ColorSet colors = views::DeriveWindowsSchemeColors(views::readSystemColors());
+    if (appSettings().windows.colorScheme != views::kWindowsScheme) {
+        for (size_t i = 0; i < colors.colors.size() && i < size_t(kColorCount); ++i)
+            colors.colors[i] = uint32_t(appSettings().windows.colors[i]) & 0xFFFFFF;
+        colors.scheme = appSettings().windows.colorScheme;
+    }
+    return colors;
+}
+
+// The drop-down lists take no typed characters; their arrow and page keys
+// move the calendar like the main window's.
+LRESULT CALLBACK dropDownProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                              DWORD_PTR) {
+    switch (message) {
+    case WM_CHAR: return 0;
+    case WM_KEYDOWN:
+        switch (wParam) {
+        case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: case VK_PRIOR: case VK_NEXT:
+        case VK_HOME: case VK_END:
+            SendMessageA(GetParent(box), WM_KEYDOWN, wParam, lParam);
+            return 0;
+        }
+        break;
+    }
+    return DefSubclassProc(box, message, wParam, lParam);
+}
+
 void createCalendar(Program& p) {
     p.view = views::startViewState(p.today);
     p.view.listShown = appSettings().view.list != 0;
@@ -353,6 +396,8 @@ void createCalendar(Program& p) {
         SendMessageA(p.yearList, CB_ADDSTRING, 0, LPARAM(std::to_string(y).c_str()));
     HFONT gui = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     SendMessageA(p.monthList, WM_SETFONT, WPARAM(gui), FALSE);
+    SetWindowSubclass(p.monthList, dropDownProc, 0, 0);
+    SetWindowSubclass(p.yearList, dropDownProc, 0, 0);
     SendMessageA(p.yearList, WM_SETFONT, WPARAM(gui), FALSE);
     SendMessageA(p.monthList, CB_SETCURSEL, WPARAM(p.view.shownDate.month - 1), 0);
     SendMessageA(p.yearList, CB_SETCURSEL, WPARAM(p.view.shownDate.year - kFirstViewYear), 0);
@@ -360,15 +405,10 @@ void createCalendar(Program& p) {
     p.fonts = std::make_unique<views::ViewFonts>(p.fontEngine);
     p.fonts->records = views::defaultViewFonts(views::screenPixelsPerInch());
     p.fonts->CreateViewFonts();
-    views::MonthViewConfig c;
+    views::MonthViewConfig& c = p.monthConfig;
     c.table = &p.table;
     c.state = &p.view;
-    c.colors = views::DeriveWindowsSchemeColors(views::readSystemColors());
-    if (appSettings().windows.colorScheme != views::kWindowsScheme) {
-        for (size_t i = 0; i < c.colors.colors.size() && i < size_t(kColorCount); ++i)
-            c.colors.colors[i] = uint32_t(appSettings().windows.colors[i]) & 0xFFFFFF;
-        c.colors.scheme = appSettings().windows.colorScheme;
-    }
+    c.colors = calendarColors();
     c.prefs = views::readViewPreferences();
     c.fonts = views::monthFontsOf(*p.fonts);
     c.filter = [](const StoredEvent& s) { return listed(s.ev); };
@@ -1145,6 +1185,10 @@ bool createMainWindowContents(HWND hwnd) {
         calendarEventsChanged(*g_program);
     };
     prefStore().WritePrefString("startup", "current_data_path", p.calendarFilePath);
+    if (!LoadLibraryA("Riched20.dll")) {
+        showMessage("No Riched20.dll Error.");
+        return false;
+    }
     createToolbar(p);
     createList(p);
     p.status = CreateWindowExA(0, STATUSCLASSNAMEA, nullptr, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP,
@@ -1174,11 +1218,21 @@ bool createMainWindowContents(HWND hwnd) {
     alarmScheduler().attach(p.table, h);
     alarmScheduler().setQuitAfterStartupCheck(p.args.quitAfterStartup);
     alarmScheduler().checkFutureNotifications();
+    StartupOutlookCheck outlook = checkOutlookSyncAtStartup(
+        p.table, p.calendarFilePath, p.portableMode, appSettings().google.enable == 1);
+    if (outlook.switchedOff) appSettings().conduit.outen = 0;
+    if (outlook.result.tableChanged) saveTable(p);
     alarmScheduler().rebuildDueList();
     applyStoredGeometry(p);
     addTrayIcon(p);
     alarmScheduler().armStartupCheck();
     p.taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
+    p.clipboardFormat = RegisterClipboardFormatA("TVHL Calendar V1");
+    if (!p.clipboardFormat) {
+        showMessage(systemErrorText(GetLastError()));
+        showMessage("Failed to register clipboard format", PromptButtons::Ok, PromptIcon::Warning);
+        return false;
+    }
     DragAcceptFiles(hwnd, TRUE);
     return SetTimer(hwnd, kTickTimer, 1000, nullptr) != 0;
 }
@@ -1200,6 +1254,30 @@ void tick(Program& p) {
     }
     updateStatusBar(p);
     alarmScheduler().alarmTick();
+}
+
+// Right click in the calendar area: a day (menu 133 with events, else 115) or
+// the weekday header (menu 131). Commands come back as WM_COMMAND.
+void calendarContextMenu(Program& p, int32_t x, int32_t y) {
+    if (!p.month.visible()) return;
+    const views::MonthLayout& l = p.month.monthLayout();
+    std::vector<MenuItem> items;
+    int32_t row = 0, column = 0;
+    if (l.cellAt(x, y, row, column)) {
+        const views::MonthCell& cell =
+            p.month.grid().cells[size_t(row * views::kMonthColumns + column)];
+        items = dayMenu(!cell.events.empty(), false);
+    } else if (l.weekdays.contains(x, y)) {
+        items = {MenuItem{cmd::WeekStartsOn, findCommand(cmd::WeekStartsOn)->menuText, {}}};
+    } else {
+        return;
+    }
+    HMENU menu = buildMenu(items, true);
+    refreshMenuStates(menu, commandEnabled);
+    POINT pt{x, y};
+    ClientToScreen(p.mainWindow, &pt);
+    TrackPopupMenu(menu, TPM_RIGHTBUTTON, pt.x, pt.y, 0, p.mainWindow, nullptr);
+    DestroyMenu(menu);
 }
 
 LRESULT onNotify(Program& p, NMHDR* n) {
@@ -1317,6 +1395,20 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         if (r.focusList) SetFocus(p.list);
         return 0;
     }
+    case WM_SYSCOLORCHANGE:
+        if (appSettings().windows.colorScheme == views::kWindowsScheme) {
+            p.monthConfig.colors = calendarColors();
+            p.month.configure(p.monthConfig);
+            p.month.rebuild();
+            InvalidateRect(hwnd, nullptr, TRUE);
+        }
+        return 0;
+    case WM_SETTINGCHANGE:
+        refillList(p);
+        return 0;
+    case WM_RBUTTONDOWN:
+        calendarContextMenu(p, short(LOWORD(lParam)), short(HIWORD(lParam)));
+        return 0;
     case WM_MOUSEWHEEL: {
         int arrow = wheelArrow(GET_WHEEL_DELTA_WPARAM(wParam));
         if (arrow) SendMessageA(hwnd, WM_KEYDOWN, arrow > 0 ? VK_UP : VK_DOWN, 0);
@@ -1499,6 +1591,15 @@ int startProgram(const std::string& commandLine, int showCommand) {
     }
     program.prompt.owner = hwnd;
     program.accelerators = buildAccelerators(fullAccelerators());
+    const AppSettings::Startup& startup = appSettings().startup;
+    if (startup.sound && !startup.soundfile.empty()) {
+        // The start-up sound plays to its end before the window shows.
+        SetCapture(hwnd);
+        HCURSOR previous = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+        PlaySoundA(startup.soundfile.c_str(), nullptr, SND_FILENAME | SND_SYNC | SND_NODEFAULT);
+        SetCursor(previous);
+        ReleaseCapture();
+    }
     ShowWindow(program.list, program.view.listShown ? SW_SHOW : SW_HIDE);
     syncViewChecks(program);
     syncIncludeChecks(program);

@@ -36,7 +36,8 @@ INT_PTR CALLBACK filePropertiesProc(HWND dlg, UINT message, WPARAM wParam, LPARA
             {IDC_PROP_FILESIZE, p.fileSize},   {IDC_PROP_CREATED, p.created},
             {IDC_PROP_MODIFIED, p.modified}};
         for (const auto& f : fields) SetDlgItemTextA(dlg, f.id, f.text.c_str());
-        return TRUE;
+        SetFocus(GetDlgItem(dlg, IDOK));   // not the path field, whose text would show selected
+        return FALSE;
     }
     case WM_COMMAND:
         switch (LOWORD(wParam)) {

@@ -44,4 +44,17 @@ OutlookSwitchOff switchOutlookSyncOff(EventTable& table, const std::string& data
     return out;
 }
 
+StartupOutlookCheck checkOutlookSyncAtStartup(EventTable& table, const std::string& calendarPath,
+                                              bool portableMode, bool googleSyncEnabled) {
+    StartupOutlookCheck check;
+    if (!portableMode && !googleSyncEnabled) return check;
+    check.switchedOff = true;
+    size_t slash = calendarPath.find_last_of("\\/");
+    std::string folder = slash == std::string::npos ? "" : calendarPath.substr(0, slash + 1);
+    check.result = switchOutlookSyncOff(table, folder);
+    if (check.result.wasActive && folder.empty())
+        showMessage("Error 439", PromptButtons::Ok, PromptIcon::Warning);
+    return check;
+}
+
 }  // namespace tavrin

@@ -26,6 +26,18 @@ struct OutlookSwitchOff {
 // and saves the calendar if tableChanged.
 OutlookSwitchOff switchOutlookSyncOff(EventTable& table, const std::string& dataFolder);
 
+// The start-up check: a portable calendar, or one that syncs with Google, is
+// never also synced with Outlook. Switches Outlook sync off (the caller stores
+// conduit/outen 0 when switchedOff) for the calendar at calendarPath; a path
+// without a backslash deletes no snapshot files and shows "Error 439".
+// The caller saves the calendar when result.tableChanged.
+struct StartupOutlookCheck {
+    bool switchedOff = false;
+    OutlookSwitchOff result;
+};
+StartupOutlookCheck checkOutlookSyncAtStartup(EventTable& table, const std::string& calendarPath,
+                                              bool portableMode, bool googleSyncEnabled);
+
 // dataFolder + separator + name; the separator is the one the folder uses.
 std::string pathInFolder(const std::string& folder, const std::string& name);
 

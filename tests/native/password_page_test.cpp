@@ -206,6 +206,32 @@ TEST_F(OutlookOffTest, EveryChangeOfTheProtectionSwitchesOutlookOff) {
     EXPECT_EQ(table.count(), 3);
 }
 
+TEST_F(OutlookOffTest, AtStartPortableOrGoogleSyncedCalendarsLeaveOutlook) {
+    outlookActive(1, 1);
+    const std::string calendar = dir.file("mydata.bdy");
+    // Neither portable nor synced with Google: the pairing stays.
+    StartupOutlookCheck c = checkOutlookSyncAtStartup(table, calendar, false, false);
+    EXPECT_FALSE(c.switchedOff);
+    EXPECT_EQ(table.count(), 4);
+    EXPECT_TRUE(t.fs.exists(dir.file("lasthh.snc")));
+
+    c = checkOutlookSyncAtStartup(table, calendar, false, true);
+    EXPECT_TRUE(c.switchedOff);
+    EXPECT_TRUE(c.result.tableChanged);
+    EXPECT_EQ(table.count(), 3);
+    EXPECT_FALSE(t.fs.exists(dir.file("lasthh.snc")));
+    EXPECT_TRUE(t.prompt.shown.empty());
+}
+
+TEST_F(OutlookOffTest, AtStartACalendarPathWithoutAFolderShowsError439) {
+    outlookActive(1, 1);
+    StartupOutlookCheck c = checkOutlookSyncAtStartup(table, "mydata.bdy", true, false);
+    EXPECT_TRUE(c.switchedOff);
+    EXPECT_TRUE(t.prompt.sawText("Error 439"));
+    EXPECT_TRUE(t.fs.exists(dir.file("lasthh.snc")));   // no folder, nothing deleted
+    EXPECT_EQ(table.count(), 3);
+}
+
 TEST(PathInFolder, UsesTheFoldersSeparator) {
     EXPECT_EQ(pathInFolder("C:\\Data\\Tavrin", "lasthh.snc"), "C:\\Data\\Tavrin\\lasthh.snc");
     EXPECT_EQ(pathInFolder("C:\\Data\\", "lasthh.snc"), "C:\\Data\\lasthh.snc");

@@ -112,5 +112,6 @@ TEST_F(Backups, CompletedEventsArePurgedAtExit) {
     addEvent(t, old, "", {});
     start(t);
     exitProgram();
+    setPreference("folders", "cleanonexit", 0);   // later test programs purge nothing
     EXPECT_EQ(eventNamesIn(cal), (std::vector<std::string>{"Future"}));
 }

@@ -41,6 +41,7 @@ class ShellCommands : public ::testing::Test {
 protected:
     void SetUp() override {
         setPreference("prompts", "askexit", 0);
+        setPreference("folders", "cleanonexit", 0);
         setPreference("startup", "hidden", 0);
         setPreference("view", "list", 1);
         setPreference("view", "calendar_view", 3);

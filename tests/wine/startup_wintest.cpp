@@ -23,10 +23,14 @@ EventTable readCalendar(const std::string& path) {
 }
 
 // Exit asks "Do you still want to quit?" unless switched off; these tests
-// leave by "/quit" or the Exit command without answering it.
+// leave by "/quit" or the Exit command without answering it. Nothing is purged
+// at exit, whatever an earlier test program left in the settings.
 class NoExitQuestion : public ::testing::Environment {
 public:
-    void SetUp() override { setPreference("prompts", "askexit", 0); }
+    void SetUp() override {
+        setPreference("prompts", "askexit", 0);
+        setPreference("folders", "cleanonexit", 0);
+    }
 };
 const auto* const kNoExitQuestion = ::testing::AddGlobalTestEnvironment(new NoExitQuestion);
 

@@ -101,7 +101,7 @@ struct Program {
     HACCEL accelerators = nullptr;
     UINT taskbarCreated = 0;
     bool trayIconPresent = false;
-    int trayDay = 0;
+    int trayIconId = 0;             // the icon resource the tray shows
     bool trayUpdateFailed = false;
     Date today;
     std::vector<int32_t> listIds;   // unique IDs of the list rows
@@ -491,9 +491,16 @@ void listCellText(Program& p, int row, int column, char* out, int size) {
 
 // ---- Tray icon ---------------------------------------------------------------
 
-HICON dayIcon(Program& p, int day) {
+// Today's day number, coloured while alarm windows are open.
+int wantedTrayIcon(const Date& day) {
+    const AppSettings::View& v = appSettings().view;
+    return trayIconResource(day.day, AlarmWindows::count() > 0, v.colorizeiconalarm == 1,
+                            v.coloriconalarm);
+}
+
+HICON trayIcon(Program& p, int resource) {
     int size = GetSystemMetrics(SM_CXSMICON);
-    HICON icon = static_cast<HICON>(LoadImageA(p.instance, MAKEINTRESOURCEA(129 + day), IMAGE_ICON,
+    HICON icon = static_cast<HICON>(LoadImageA(p.instance, MAKEINTRESOURCEA(resource), IMAGE_ICON,
                                                size, size, LR_DEFAULTCOLOR));
     if (!icon)
         icon = static_cast<HICON>(LoadImageA(p.instance, MAKEINTRESOURCEA(101), IMAGE_ICON, size,
@@ -508,7 +515,7 @@ bool trayCall(Program& p, DWORD message, int attempts) {
     nid.uID = kTrayIconId;
     nid.uFlags = NIF_ICON | NIF_MESSAGE | NIF_TIP;
     nid.uCallbackMessage = kTrayCallback;
-    nid.hIcon = dayIcon(p, p.today.day);
+    nid.hIcon = trayIcon(p, p.trayIconId);
     lstrcpynA(nid.szTip, "Tavrin", sizeof nid.szTip);
     for (int i = 0; i < attempts; ++i) {
         if (Shell_NotifyIconA(message, &nid)) return true;
@@ -518,8 +525,8 @@ bool trayCall(Program& p, DWORD message, int attempts) {
 }
 
 void addTrayIcon(Program& p) {
+    p.trayIconId = wantedTrayIcon(p.today);
     p.trayIconPresent = trayCall(p, NIM_ADD, 20);
-    p.trayDay = p.today.day;
 }
 
 void setTrayTip(Program& p, const std::string& tip) {
@@ -1240,9 +1247,10 @@ bool createMainWindowContents(HWND hwnd) {
 void tick(Program& p) {
     if (restoreInProgress()) return;
     Date now = today();
-    if (now.day != p.trayDay || p.trayUpdateFailed) {
-        p.trayDay = now.day;
-        p.today = now;
+    // A new day, or alarm windows opening or all closed, changes the icon.
+    int icon = wantedTrayIcon(now);
+    if (icon != p.trayIconId || p.trayUpdateFailed) {
+        p.trayIconId = icon;
         p.trayUpdateFailed = p.trayIconPresent && !trayCall(p, NIM_MODIFY, 4);
     }
     if (now != p.today) {

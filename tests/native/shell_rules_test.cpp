@@ -99,6 +99,17 @@ TEST(StatusBar, PartEdgesFromTheSampleWidths) {
     EXPECT_EQ(statusPartEdges(100, 17, {90, 50, 60}), (std::array<int32_t, 4>{0, 0, 15, 83}));
 }
 
+TEST(TrayIcon, DayAndAlarmColours) {
+    struct { int32_t day; bool open, colorize; int32_t colour; int32_t icon; } cases[] = {
+        {1, false, true, 0, 130},  {31, false, true, 2, 160}, {12, true, false, 1, 141},
+        {1, true, true, 0, 700},   {31, true, true, 0, 730},  {1, true, true, 1, 740},
+        {15, true, true, 2, 794},  {31, true, true, 3, 850},  {5, true, true, 9, 704},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(trayIconResource(c.day, c.open, c.colorize, c.colour), c.icon)
+            << c.day << " " << c.open << c.colorize << " " << c.colour;
+}
+
 TEST(Geometry, StoredPairs) {
     EXPECT_EQ(storedPair("120,45"), std::make_pair(120, 45));
     EXPECT_EQ(storedPair("-30,10"), std::make_pair(-30, 10));   // left of a second monitor

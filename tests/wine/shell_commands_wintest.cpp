@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -182,4 +183,25 @@ TEST_F(ShellCommands, WindowPlaceAndSizeAreKeptForTheNextStart) {
     EXPECT_EQ(again.top, moved.top);
     EXPECT_EQ(again.right - again.left, 700);
     EXPECT_EQ(again.bottom - again.top, 520);
+}
+
+// Midnight: within a second the calendar moves to the new today (here into the
+// next month, so the month drop-down follows) and the list is refilled.
+TEST_F(ShellCommands, TheNewDayIsTakenUpWithinASecond) {
+    std::string clock = dir.file("clock.txt");
+    auto setTime = [&](const char* text) {
+        ASSERT_TRUE(writeFile(clock, std::vector<uint8_t>(text, text + strlen(text))));
+    };
+    setTime("2031-01-31 23:59:58");
+    SetEnvironmentVariableA("TAVRIN_TEST_CLOCK", clock.c_str());
+    write(calendarWith({"Alpha"}, 2031));
+    program = std::make_unique<Process>(tavrinTestExe(), "\"" + cal + "\"");
+    SetEnvironmentVariableA("TAVRIN_TEST_CLOCK", nullptr);
+    main = waitForWindow(*program, "Tavrin", kWait, true);
+    ASSERT_TRUE(main);
+    HWND month = child(main, 2010);
+    ASSERT_TRUE(month);
+    ASSERT_TRUE(waitFor([&] { return SendMessageA(month, CB_GETCURSEL, 0, 0) == 0; }));   // January
+    setTime("2031-02-01 00:00:01");
+    EXPECT_TRUE(waitFor([&] { return SendMessageA(month, CB_GETCURSEL, 0, 0) == 1; }, 3000));
 }

@@ -160,6 +160,15 @@ WindowBox mainWindowBox(const std::string& position, const std::string& size,
     return box;
 }
 
+// ---- Tray icon ------------------------------------------------------------------
+
+int32_t trayIconResource(int32_t day, bool alarmWindowsOpen, bool colorize, int32_t colour) {
+    day = std::clamp(day, 1, 31);
+    if (!alarmWindowsOpen || !colorize) return 129 + day;
+    if (colour < 0 || colour > 3) colour = 0;
+    return 700 + 40 * colour + day - 1;
+}
+
 // ---- Status bar parts ---------------------------------------------------------
 
 std::array<int32_t, 4> statusPartEdges(int32_t clientWidth, int32_t gripWidth,

@@ -78,6 +78,12 @@ std::string storedPairText(int32_t a, int32_t b);
 WindowBox mainWindowBox(const std::string& position, const std::string& size,
                         int32_t defaultWidth, int32_t defaultHeight, const ScreenFacts& screen);
 
+// ---- Tray icon ------------------------------------------------------------------
+// The icon resource for the day of month: 130..160, or while alarm windows are
+// open and colouring is on, the coloured set 700 + 40 x colour + day - 1
+// (0 red, 1 green, 2 blue, 3 yellow; another colour value gives red).
+int32_t trayIconResource(int32_t dayOfMonth, bool alarmWindowsOpen, bool colorize, int32_t colour);
+
 // ---- Status bar parts ---------------------------------------------------------
 // Right edges of the four parts: the last ends at clientWidth - gripWidth, each
 // part 1..3 is its sample text's width + 8 pixels wide, part 0 takes the rest.

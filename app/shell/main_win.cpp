@@ -559,7 +559,7 @@ bool commandEnabled(int32_t id) {
     switch (id) {
     case cmd::Delete:
     case cmd::ListDelete:
-    case cmd::IcalSave: return selected >= 1;
+    case cmd::IcalSave: return selected >= 1 && p.view.listShown;
     default: return true;
     }
 }

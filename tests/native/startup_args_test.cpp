@@ -60,3 +60,17 @@ TEST(StartupArgs, IcsPathOfTheSecondPass) {
     EXPECT_EQ(quotedIcsPath("\"C:\\cal.txt\""), "");
     EXPECT_EQ(quotedIcsPath("\"C:\\" + std::string(600, 'a') + ".ics\""), "");
 }
+
+TEST(SecondPass, WebCalendarLinks) {
+    struct { const char* argument; const char* link; } cases[] = {
+        {"webcal://example.org/cal.ics", "webcal://example.org/cal.ics"},
+        {"WEBCAL://Example.org/a", "WEBCAL://Example.org/a"},
+        {"\"webcal://example.org/a b.ics\"", "webcal://example.org/a b.ics"},
+        {"\"webcal://example.org/a", ""},            // opening quote without a closing one
+        {"see webcal://example.org/a", ""},          // other text before the link
+        {"\"C:\\cal.ics\"", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(webcalLink(c.argument), c.link) << c.argument;
+    EXPECT_EQ(webcalLink("webcal://" + std::string(300, 'x')).size(), 255u);
+}

@@ -65,4 +65,18 @@ std::string quotedIcsPath(const std::string& argument) {
     return path;
 }
 
+std::string webcalLink(const std::string& argument) {
+    if (argument.size() > 500) return "";
+    size_t at = upper(argument).find("WEBCAL://");
+    std::string link;
+    if (at == 0) {
+        link = argument;
+    } else if (at == 1 && argument[0] == '"' && argument.size() >= 2 && argument.back() == '"') {
+        link = argument.substr(1, argument.size() - 2);
+    } else {
+        return "";
+    }
+    return link.substr(0, 255);
+}
+
 }  // namespace tavrin

@@ -20,6 +20,12 @@ std::string commandLineArgument(const std::string& commandLine);
 StartupArgs parseStartupCommandLine(const std::string& commandLine, bool outlookSyncActive,
                                     bool portableMode);
 
+// The second pass: a web-calendar link is accepted when "webcal://" (any case)
+// begins the argument, or follows an opening double quote while the argument
+// also ends with one (that closing quote is dropped); at most 255 characters
+// are kept. Anything else gives "".
+std::string webcalLink(const std::string& argument);
+
 // The second pass: an iCalendar file is named by a double-quoted path longer
 // than 4 characters that ends in ".ics" (any case); anything else gives "".
 // An argument over 500 characters is ignored.

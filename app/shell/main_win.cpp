@@ -588,6 +588,9 @@ INT_PTR CALLBACK confirmExitProc(HWND dlg, UINT message, WPARAM wParam, LPARAM l
 // Exit: the question, the purge, preferences and the rotating backup. False
 // when the user stays.
 bool exitProgram(Program& p) {
+    // A sync or download that owns the table must finish first: the exit
+    // purges, saves and frees it.
+    if (refusedWhileBusy()) return false;
     if (appSettings().prompts.askexit == 1 &&
         DialogBoxParamA(p.instance, MAKEINTRESOURCEA(dialogId(IDD_CONFIRM_EXIT)), p.mainWindow,
                         confirmExitProc, 0) != IDYES)

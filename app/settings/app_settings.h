@@ -102,6 +102,7 @@ struct AppSettings {
     struct Prompts {
         int32_t askwav, askdelete, recurdeldefall, askexit, ackdef, autoacknoalrm, forcefront;
         int32_t keeptimeduration, wordwrapnotes, newversionfreq;
+        std::string updatehost;            // "host" or "host:port" of the update check
     } prompts;
 
     struct Startup {

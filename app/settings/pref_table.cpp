@@ -159,6 +159,7 @@ std::vector<PrefEntry> buildTable() {
         DIRECT_INT("prompts", "cnv_month", 1),
         DIRECT_INT("prompts", "cnv_day", 1),
         DIRECT_INT("prompts", "cnv_year", 2023),
+        TEXT("prompts", "updatehost", 0, 256, "updates.tavrin.example", prompts.updatehost),
         // startup
         INT("startup", "hidden", 0, 0, startup.hidden),
         INT("startup", "sound", 0, 0, startup.sound),

@@ -139,7 +139,7 @@ TEST(PrefTable, CoversEveryKeyOnce) {
             EXPECT_TRUE(k.intField(a) || k.textField(a) || k.blockField(a)) << s << "/" << k.name;
         }
     }
-    EXPECT_EQ(prefKeys().size(), 384u);   // every key of the master list
+    EXPECT_EQ(prefKeys().size(), 385u);   // every key of the master list and prompts/updatehost
     EXPECT_FALSE(isApplicationSection("outlook"));
     EXPECT_TRUE(isApplicationSection("MiscPrefs"));
     EXPECT_EQ(applicationSections().size(), 24u);

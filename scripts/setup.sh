@@ -4,7 +4,7 @@
 set -euo pipefail
 
 need_pkgs=(
-  build-essential cmake ninja-build pkg-config git ca-certificates
+  build-essential cmake ninja-build pkg-config git ca-certificates openssl
   g++-mingw-w64-i686 mingw-w64-tools
   wine wine32:i386 xvfb xauth imagemagick
   googletest libgtest-dev libbenchmark-dev libssl-dev

@@ -48,6 +48,7 @@
 #include "menus_win.h"
 #include "shell_dialogs_win.h"
 #include "startup_shortcut_win.h"
+#include "update_check_win.h"
 #include "win_prompt_win.h"
 
 #ifdef TAVRIN_TEST_HOOKS
@@ -106,6 +107,7 @@ struct Program {
     Date today;
     std::vector<int32_t> listIds;   // unique IDs of the list rows
     std::string statusTexts[4];
+    UpdateChecker updateCheck;
 };
 
 bool exitProgram(struct Program& p);
@@ -1247,6 +1249,7 @@ bool createMainWindowContents(HWND hwnd) {
         return false;
     }
     DragAcceptFiles(hwnd, TRUE);
+    p.updateCheck.start(p.dataFolder);
     return SetTimer(hwnd, kTickTimer, 1000, nullptr) != 0;
 }
 
@@ -1268,6 +1271,8 @@ void tick(Program& p) {
     }
     updateStatusBar(p);
     alarmScheduler().alarmTick();
+    p.updateCheck.scheduleTick();
+    p.updateCheck.promptTick(p.mainWindow);
 }
 
 // Right click in the calendar area: a day (menu 133 with events, else 115) or
@@ -1489,6 +1494,7 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         return TRUE;
     case WM_DESTROY:
         KillTimer(hwnd, kTickTimer);
+        p.updateCheck.waitForWorker();
         removeTrayIcon(p);
         p.mainWindow = nullptr;
         PostQuitMessage(0);

@@ -156,11 +156,11 @@ TEST_F(Schedule, FirstCheckMoreThan299SecondsAfterStart) {
     EXPECT_FALSE(tick(kStart + 299, kToday));
     EXPECT_EQ(settingsReads, 0);
     EXPECT_TRUE(tick(kStart + 300, kToday));
-    EXPECT_TRUE(schedule.running());
-    EXPECT_TRUE(schedule.doneToday());
+    EXPECT_TRUE(schedule.updateCheckRunning());
+    EXPECT_TRUE(schedule.updateCheckDoneToday());
     // Once a day only, even when the check ends at once.
     schedule.finished(UpdateOutcome::Failed);
-    EXPECT_FALSE(schedule.running());
+    EXPECT_FALSE(schedule.updateCheckRunning());
     EXPECT_FALSE(tick(kStart + 301, kToday));
     EXPECT_FALSE(tick(kStart + 5000, kToday));
     EXPECT_EQ(settingsReads, 1);
@@ -169,14 +169,14 @@ TEST_F(Schedule, FirstCheckMoreThan299SecondsAfterStart) {
 TEST_F(Schedule, DateChangeMovesTheBaseOneDayOn) {
     settings.frequencyDays = 0;   // the check point passes, nothing starts
     EXPECT_FALSE(tick(kStart + 300, kToday));
-    EXPECT_TRUE(schedule.doneToday());
-    EXPECT_EQ(schedule.base(), kStart);
+    EXPECT_TRUE(schedule.updateCheckDoneToday());
+    EXPECT_EQ(schedule.lastUpdateCheckBase(), kStart);
 
     settings.frequencyDays = 1;
     Date tomorrow{6, 16, 2024};
     EXPECT_FALSE(tick(kStart + 40000, tomorrow));   // the change of date
-    EXPECT_EQ(schedule.base(), kStart + 86400);
-    EXPECT_FALSE(schedule.doneToday());
+    EXPECT_EQ(schedule.lastUpdateCheckBase(), kStart + 86400);
+    EXPECT_FALSE(schedule.updateCheckDoneToday());
     EXPECT_FALSE(tick(kStart + 86400 + 299, tomorrow));
     EXPECT_TRUE(tick(kStart + 86400 + 300, tomorrow));
     EXPECT_EQ(settingsReads, 2);
@@ -211,7 +211,7 @@ TEST_F(Schedule, WorkerOutcomes) {
             return UpdateCheckSchedule::DueSettings{7, {1, 1, 2024}};
         }));
         s.finished(c.outcome);
-        EXPECT_FALSE(s.running());
+        EXPECT_FALSE(s.updateCheckRunning());
         EXPECT_EQ(s.newerVersionFound(), c.newer);
         EXPECT_EQ(s.takeDateToStore(), c.storeDate);
         EXPECT_FALSE(s.takeDateToStore());   // once only
@@ -232,7 +232,7 @@ TEST_F(Schedule, QuestionOnlyWhenShownAndOnce) {
 TEST_F(Schedule, FailedStartLeavesNothingRunning) {
     ASSERT_TRUE(tick(kStart + 300, kToday));
     schedule.startFailed();
-    EXPECT_FALSE(schedule.running());
+    EXPECT_FALSE(schedule.updateCheckRunning());
 }
 
 TEST(UpdateCheck, ClockSecondsRunAcrossMidnight) {

@@ -97,38 +97,38 @@ int64_t updateClockSeconds(const DateTime& t) {
 }
 
 void UpdateCheckSchedule::start(int64_t nowSeconds) {
-    base_ = nowSeconds;
-    doneToday_ = false;
-    day_ = Date{};
+    LastUpdateCheckBase = nowSeconds;
+    UpdateCheckDoneToday = false;
+    UpdateCheckDay = Date{};
 }
 
 bool UpdateCheckSchedule::scheduleTick(int64_t nowSeconds, const Date& today,
                                        const std::function<DueSettings()>& settings) {
-    if (doneToday_) {
-        if (today != day_) {
-            base_ += kSecondsPerDay;
-            doneToday_ = false;
+    if (UpdateCheckDoneToday) {
+        if (today != UpdateCheckDay) {
+            LastUpdateCheckBase += kSecondsPerDay;
+            UpdateCheckDoneToday = false;
         }
         return false;
     }
-    if (nowSeconds - base_ <= kCheckDelaySeconds) return false;
-    doneToday_ = true;
-    day_ = today;
+    if (nowSeconds - LastUpdateCheckBase <= kCheckDelaySeconds) return false;
+    UpdateCheckDoneToday = true;
+    UpdateCheckDay = today;
     DueSettings s = settings ? settings() : DueSettings{};
-    if (!updateCheckDue(s.frequencyDays, running_, newerFound_, today, s.lastCheck)) return false;
-    running_ = true;
+    if (!updateCheckDue(s.frequencyDays, UpdateCheckRunning, NewerVersionFound, today, s.lastCheck)) return false;
+    UpdateCheckRunning = true;
     return true;
 }
 
 void UpdateCheckSchedule::finished(UpdateOutcome outcome) {
-    if (outcome == UpdateOutcome::NewerVersion) newerFound_ = true;
+    if (outcome == UpdateOutcome::NewerVersion) NewerVersionFound = true;
     if (outcome == UpdateOutcome::NoNewerVersion) dateToStore_ = true;
-    running_ = false;
+    UpdateCheckRunning = false;
 }
 
 bool UpdateCheckSchedule::promptTick(bool windowShownNotMinimised) {
-    if (!windowShownNotMinimised || !newerFound_) return false;
-    newerFound_ = false;
+    if (!windowShownNotMinimised || !NewerVersionFound) return false;
+    NewerVersionFound = false;
     return true;
 }
 

@@ -99,7 +99,7 @@ public:
     bool scheduleTick(int64_t nowSeconds, const Date& today,
                       const std::function<DueSettings()>& settings);
     // The worker could not be started: the check no longer runs.
-    void startFailed() { running_ = false; }
+    void startFailed() { UpdateCheckRunning = false; }
 
     // The worker's result; the last thing the worker does.
     void finished(UpdateOutcome outcome);
@@ -112,17 +112,17 @@ public:
     // minimised: the caller stores today as the last check date and asks.
     bool promptTick(bool windowShownNotMinimised);
 
-    bool running() const { return running_; }
-    bool newerVersionFound() const { return newerFound_; }
-    int64_t base() const { return base_; }
-    bool doneToday() const { return doneToday_; }
+    bool updateCheckRunning() const { return UpdateCheckRunning; }
+    bool newerVersionFound() const { return NewerVersionFound; }
+    int64_t lastUpdateCheckBase() const { return LastUpdateCheckBase; }
+    bool updateCheckDoneToday() const { return UpdateCheckDoneToday; }
 
 private:
-    int64_t base_ = 0;           // LastUpdateCheckBase
-    bool doneToday_ = false;     // UpdateCheckDoneToday
-    Date day_;                   // UpdateCheckDay
-    std::atomic<bool> running_{false};       // UpdateCheckRunning
-    std::atomic<bool> newerFound_{false};    // NewerVersionFound
+    int64_t LastUpdateCheckBase = 0;          // start of the day's wait, in seconds
+    bool UpdateCheckDoneToday = false;        // today's check point has passed
+    Date UpdateCheckDay;                      // the day it passed
+    std::atomic<bool> UpdateCheckRunning{false};
+    std::atomic<bool> NewerVersionFound{false};
     std::atomic<bool> dateToStore_{false};
 };
 

@@ -63,7 +63,7 @@ public:
     SharedRequest(UpdateRequestCancel& cancel, HINTERNET request) : cancel_(cancel) {
         std::lock_guard<std::mutex> guard(cancel_.lock);
         if (cancel_.cancelled) {
-            WinHttpCloseHandle(request);
+            if (request) WinHttpCloseHandle(request);
         } else {
             cancel_.request = request;
         }

@@ -10,6 +10,7 @@
 
 #include "app/settings/app_settings.h"
 #include "app/settings/pref_store.h"
+#include "app/shell/logic/main_window_rules.h"
 #include "common/env.h"
 #include "file_version_win.h"
 
@@ -212,37 +213,6 @@ void storeLastCheckDate(const Date& d) {
     s.WritePrefInt("prompts", "cnv_year", d.year);
 }
 
-// The shell's refusal to open a page, in the launcher's words.
-void reportLaunchFailure(INT_PTR code, const char* target) {
-    std::string text;
-    switch (code) {
-    case 0:
-    case SE_ERR_OOM:
-        text = "There was not enough memory to complete the operation.";
-        break;
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND: {
-        char buffer[512];
-        std::snprintf(buffer, sizeof buffer,
-                      "%s was not accessible.\nThis feature requires a web browser to be "
-                      "installed on your computer\nand that your shell be configured to open URLs.",
-                      target);
-        text = buffer;
-        break;
-    }
-    case SE_ERR_ASSOCINCOMPLETE:
-        text = "The file name association is incomplete or invalid.";
-        break;
-    case SE_ERR_NOASSOC:
-        text = "There is no application associated with the given file name extension.";
-        break;
-    default:
-        text = "Other ShellExecute Error";
-        break;
-    }
-    showMessage(text, PromptButtons::Ok, PromptIcon::Warning);
-}
-
 }  // namespace
 
 UpdateChecker::UpdateChecker() : cancel_(std::make_shared<UpdateRequestCancel>()) {}
@@ -291,9 +261,10 @@ void UpdateChecker::promptTick(HWND mainWindow) {
     if (showMessage(kNewerVersionQuestion, PromptButtons::YesNo, PromptIcon::Question) !=
         PromptAnswer::Yes)
         return;
-    INT_PTR code = INT_PTR(ShellExecuteA(mainWindow, "open", kDownloadPage, nullptr, nullptr,
-                                         SW_SHOWNORMAL));
-    if (code <= 32) reportLaunchFailure(code, kDownloadPage);
+    auto code = int32_t(INT_PTR(ShellExecuteA(mainWindow, "open", kDownloadPageAddress, nullptr,
+                                              nullptr, SW_SHOWNORMAL)));
+    std::string failure = launchErrorText(code, kDownloadPageAddress);
+    if (!failure.empty()) showMessage(failure, PromptButtons::Ok, PromptIcon::Warning);
 }
 
 void UpdateChecker::waitForWorker() {

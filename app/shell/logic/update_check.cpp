@@ -6,7 +6,6 @@
 namespace tavrin {
 
 const char* const kDefaultUpdateHost = "updates.tavrin.example";
-const char* const kDownloadPage = "https://updates.tavrin.example/download.htm";
 const char* const kNewerVersionQuestion =
     "An updated version of Tavrin is available.\n\nWould you like to view Tavrin's download page?";
 const char* const kNewerVersionMarker = "newerEXE";

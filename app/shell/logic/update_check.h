@@ -14,10 +14,8 @@
 
 namespace tavrin {
 
-// The update host when prompts/updatehost is not set, and the download page
-// that the newer-version question opens.
+// The update host when prompts/updatehost is not set.
 extern const char* const kDefaultUpdateHost;
-extern const char* const kDownloadPage;
 constexpr uint16_t kDefaultUpdatePort = 443;
 // "An updated version of Tavrin is available. ... download page?"
 extern const char* const kNewerVersionQuestion;

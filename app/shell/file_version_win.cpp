@@ -11,11 +11,15 @@ bool executableFileVersion(int& major, int& minor, std::string& comments) {
     char path[MAX_PATH + 1] = {};
     DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return false;
+    return fileVersion(path, major, minor, comments);
+}
+
+bool fileVersion(const std::string& path, int& major, int& minor, std::string& comments) {
     DWORD handle = 0;
-    DWORD size = GetFileVersionInfoSizeA(path, &handle);
+    DWORD size = GetFileVersionInfoSizeA(path.c_str(), &handle);
     if (size == 0) return false;
     std::vector<char> block(size);
-    if (!GetFileVersionInfoA(path, 0, size, block.data())) return false;
+    if (!GetFileVersionInfoA(path.c_str(), 0, size, block.data())) return false;
 
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT fixedSize = 0;

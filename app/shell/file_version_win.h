@@ -1,4 +1,4 @@
-// The version resource of the running program.
+// Version resources of the running program and of its companion files.
 #pragma once
 
 #include <string>
@@ -9,5 +9,7 @@ namespace tavrin {
 // 1 and 0) and the "Comments" text of the version strings (the release date;
 // empty when missing). False when the program has no version resource.
 bool executableFileVersion(int& major, int& minor, std::string& comments);
+// The same for any file (the Google helper program, the Outlook add-in).
+bool fileVersion(const std::string& path, int& major, int& minor, std::string& comments);
 
 }  // namespace tavrin

@@ -45,6 +45,7 @@
 #include "common/event_table.h"
 #include "common/occurrence.h"
 #include "common/recurrence_text.h"
+#include "file_version_win.h"
 #include "menus_win.h"
 #include "shell_dialogs_win.h"
 #include "startup_shortcut_win.h"
@@ -661,26 +662,52 @@ void deleteFromList(Program& p) {
     calendarEventsChanged(p);
 }
 
+void launch(Program& p, const std::string& file, const std::string& parameters,
+            const std::string& shownName);
+void openHelpContents(Program& p);
+
+// "Version %d.%d", with the Google helper's and the Outlook add-in's major
+// versions when they are there.
+std::string aboutVersionText(Program& p) {
+    int major = 1, minor = 0;
+    std::string comments;
+    executableFileVersion(major, minor, comments);
+    char text[128];
+    std::snprintf(text, sizeof text, "Version %d.%d", major, minor);
+    std::string out = text;
+    int helperMajor = 0, helperMinor = 0;
+    if (fileVersion(p.programFolder + "TVGSync.exe", helperMajor, helperMinor, comments))
+        out += " (Google " + std::to_string(helperMajor) + ")";
+    if (appSettings().conduit.outinst == 1 &&
+        fileVersion(p.programFolder + "hloaddin.dll", helperMajor, helperMinor, comments))
+        out += " (Outlook " + std::to_string(helperMajor) + ")";
+    return out;
+}
+
 INT_PTR CALLBACK aboutProc(HWND dlg, UINT message, WPARAM wParam, LPARAM) {
     static HFONT large = nullptr;
     switch (message) {
     case WM_INITDIALOG: {
-        char text[64];
-        std::snprintf(text, sizeof text, "Version %d.%d", 1, 0);
-        SetDlgItemTextA(dlg, IDC_ABOUT_VERSION, text);
-        SetDlgItemTextA(dlg, IDC_ABOUT_RELEASE, "Release Date: ");
+        SetDlgItemTextA(dlg, IDC_ABOUT_VERSION, aboutVersionText(*g_program).c_str());
+        int major = 0, minor = 0;
+        std::string comments;
+        executableFileVersion(major, minor, comments);
+        SetDlgItemTextA(dlg, IDC_ABOUT_RELEASE, ("Release Date: " + comments).c_str());
         LOGFONTA lf{};
         lf.lfHeight = -24;
         lf.lfWeight = FW_BOLD;
         lstrcpyA(lf.lfFaceName, "MS Shell Dlg");
         large = CreateFontIndirectA(&lf);
         SendDlgItemMessageA(dlg, IDC_ABOUT_PRODUCT, WM_SETFONT, WPARAM(large), TRUE);
-        EnableWindow(GetDlgItem(dlg, IDC_ABOUT_WEBPAGE), FALSE);
-        EnableWindow(GetDlgItem(dlg, IDC_ABOUT_CONTACT), FALSE);
         return TRUE;
     }
     case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) EndDialog(dlg, IDOK);
+        switch (LOWORD(wParam)) {
+        case IDC_ABOUT_WEBPAGE: launch(*g_program, kHomePageAddress, "", kHomePageAddress); break;
+        case IDC_ABOUT_CONTACT: openHelpContents(*g_program); break;
+        case IDOK:
+        case IDCANCEL: EndDialog(dlg, IDOK); break;
+        }
         return TRUE;
     case WM_DESTROY:
         if (large) DeleteObject(large);

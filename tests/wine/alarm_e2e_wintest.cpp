@@ -28,6 +28,8 @@ class Alarms : public ::testing::Test {
 protected:
     void SetUp() override {
         setPreference("prompts", "askexit", 0);
+        // The clock moves past the update check's start delay: no check here.
+        setPreference("prompts", "newversionfreq", 0);
         setTime("2024-06-15 08:58");
         SetEnvironmentVariableA("TAVRIN_TEST_CLOCK", clock.c_str());
         EventTable t;

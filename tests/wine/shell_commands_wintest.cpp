@@ -13,6 +13,7 @@
 #include "app/shell/logic/commands.h"
 #include "common/calendar_file.h"
 #include "driver/driver.h"
+#include "resources/dialogs/about_ids.h"
 #include "resources/dialogs/file_properties_ids.h"
 
 using namespace tavrin;
@@ -96,6 +97,18 @@ TEST_F(ShellCommands, FilePropertiesShowTheCalendarsCounts) {
               digits.substr(0, digits.size() - 3) + "," + digits.substr(digits.size() - 3) + " bytes");
     EXPECT_NE(controlText(dlg, IDC_PROP_MODIFIED), "error");
     EXPECT_NE(controlText(dlg, IDC_PROP_MODIFIED).find(", "), std::string::npos);
+    PostMessageA(dlg, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(waitFor([&] { return !IsWindow(dlg); }));
+}
+
+TEST_F(ShellCommands, AboutBoxShowsTheProgramsVersionResource) {
+    write(calendarWith({"Alpha"}));
+    launch();
+    PostMessageA(main, WM_COMMAND, cmd::About, 0);
+    HWND dlg = waitForDialog(*program, "About Tavrin", kWait);
+    ASSERT_TRUE(dlg);
+    EXPECT_EQ(controlText(dlg, IDC_ABOUT_VERSION), "Version 1.0");   // no Google helper, no add-in
+    EXPECT_EQ(controlText(dlg, IDC_ABOUT_RELEASE), "Release Date: December 13, 2026");
     PostMessageA(dlg, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(waitFor([&] { return !IsWindow(dlg); }));
 }

@@ -51,67 +51,16 @@
 #include "startup_shortcut_win.h"
 #include "update_check_win.h"
 #include "win_prompt_win.h"
+#include "shell_win.h"
 
 #ifdef TAVRIN_TEST_HOOKS
 #include "app/alarms/file_clock.h"
 #endif
 
-namespace tavrin {
+namespace tavrin::shell {
 
-namespace {
-
-const char kClassName[] = "Tavrin";
-const char kMutexName[] = "TavrinPrevent2InstanceMutex";
-
-constexpr UINT kTrayCallback = WM_USER + 1;       // 1025
-constexpr UINT kCommandLineMessage = WM_USER + 5; // 1029
-constexpr UINT kTrayIconId = 100;
-constexpr UINT_PTR kTickTimer = 1;
-constexpr int kToolbarId = 20500;
-constexpr int kListId = 20100;
-constexpr int kStatusId = 20200;
-
-struct Program {
-    WinPrompt prompt;
-    StartupArgs args;
-    std::string programFolder;
-    std::string documentsFolder;
-    std::string dataFolder;
-    std::string calendarFilePath;
-    bool portableMode = false;
-    PreferenceContext preferences;
-    EventTable table;
-    AlarmHost alarmHost;
-    views::ViewState view;
-    views::GdiFontEngine fontEngine;
-    std::unique_ptr<views::ViewFonts> fonts;
-    views::MonthView month;
-    HWND monthList = nullptr;   // 2010
-    HWND yearList = nullptr;    // 2011
-    RECT calendarRect{};
-    views::MonthViewConfig monthConfig;   // kept for a change of the system colours
-    HFONT listFont = nullptr;       // list/listfont, when one is stored
-    bool geometryApplied = false;   // from then on moves and sizes are remembered
-    UINT clipboardFormat = 0;       // "TVHL Calendar V1"
-
-    HINSTANCE instance = nullptr;
-    HWND mainWindow = nullptr;
-    HWND toolbar = nullptr;
-    HWND status = nullptr;
-    HWND list = nullptr;
-    HMENU mainMenu = nullptr;
-    HACCEL accelerators = nullptr;
-    UINT taskbarCreated = 0;
-    bool trayIconPresent = false;
-    int trayIconId = 0;             // the icon resource the tray shows
-    bool trayUpdateFailed = false;
-    Date today;
-    std::vector<int32_t> listIds;   // unique IDs of the list rows
-    std::string statusTexts[4];
-    UpdateChecker updateCheck;
-};
-
-bool exitProgram(struct Program& p);
+INT_PTR CALLBACK confirmExitProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam);
+std::array<int32_t, 3> statusSampleWidths(Program& p);
 
 Program* g_program = nullptr;
 
@@ -226,49 +175,6 @@ void savePreferences(Program& p) {
     SaveAllPreferences(prefStore(), appSettings(), p.preferences);
 }
 
-// ---- The event list ----------------------------------------------------------
-
-std::string shortDate(const Date& d) {
-    SYSTEMTIME st{};
-    st.wYear = WORD(d.year);
-    st.wMonth = WORD(d.month);
-    st.wDay = WORD(d.day);
-    char text[64] = {};
-    if (!GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, text, sizeof text))
-        return std::to_string(d.month) + "/" + std::to_string(d.day) + "/" + std::to_string(d.year);
-    return text;
-}
-
-bool listed(const Event& e) {
-    if (e.isTombstone()) return false;
-    if (!e.shown && !appSettings().include.disabled) return false;
-    switch (e.type) {
-    case Birthday: return appSettings().include.birthdays != 0;
-    case Anniversary: return appSettings().include.anniversaries != 0;
-    case Scheduled: return appSettings().include.scheduled != 0;
-    case Holiday: return appSettings().include.holidays != 0;
-    default: return true;
-    }
-}
-
-std::vector<int32_t> selectedListIds(Program& p) {
-    std::vector<int32_t> ids;
-    if (!p.list) return ids;
-    int i = -1;
-    while ((i = ListView_GetNextItem(p.list, i, LVNI_SELECTED)) >= 0)
-        if (size_t(i) < p.listIds.size()) ids.push_back(p.listIds[size_t(i)]);
-    return ids;
-}
-
-void updateStatusBar(Program& p);
-std::array<int32_t, 3> statusSampleWidths(Program& p);
-void updateCommandStates(Program& p);
-void layout(Program& p);
-void refillList(Program& p, int32_t selectNear = -1);
-bool saveTable(Program& p);
-
-// ---- The calendar area ---------------------------------------------------------
-
 // The busy refusal: true (after its message) while a sync or download owns the data.
 bool refusedWhileBusy() {
     std::string refusal = busyRefusalText(
@@ -276,281 +182,6 @@ bool refusedWhileBusy() {
     if (refusal.empty()) return false;
     showMessage(refusal, PromptButtons::Ok, PromptIcon::Warning);
     return true;
-}
-
-
-bool listed(const Event& e);
-
-void runPanelCommand(Program& p, int32_t id);
-
-void applyCalendarUpdate(Program& p, const views::CalendarUpdate& u) {
-    if (u.setMonthDropDown) SendMessageA(p.monthList, CB_SETCURSEL, WPARAM(u.monthIndex), 0);
-    if (u.setYearDropDowns) SendMessageA(p.yearList, CB_SETCURSEL, WPARAM(u.yearIndex), 0);
-    if (u.rebuild) p.month.rebuild();
-    else if (u.selectionChanged) p.month.selectionChanged();
-}
-
-// After any change of the events: the month grid re-reads them.
-void calendarEventsChanged(Program& p) {
-    p.month.eventsChanged();
-    p.month.rebuild();
-}
-
-void syncViewChecks(Program& p) {
-    using views::CalendarView;
-    struct { int32_t id; bool on; } checks[] = {
-        {cmd::ToggleList, p.view.listShown},
-        {cmd::DayView, p.view.calendarView == CalendarView::Day},
-        {cmd::WeekView, p.view.calendarView == CalendarView::Week},
-        {cmd::MonthView, p.view.calendarView == CalendarView::Month},
-        {cmd::YearView, p.view.calendarView == CalendarView::Year},
-    };
-    for (const auto& c : checks) {
-        CheckMenuItem(p.mainMenu, UINT(c.id), MF_BYCOMMAND | (c.on ? MF_CHECKED : MF_UNCHECKED));
-        SendMessageA(p.toolbar, TB_CHECKBUTTON, WPARAM(c.id), MAKELPARAM(c.on, 0));
-    }
-    appSettings().view.list = p.view.listShown ? 1 : 0;
-    appSettings().view.calendarView = int32_t(p.view.calendarView);
-}
-
-// The Include menu: event types and hidden events shown in the list and the calendar.
-int32_t* includeSetting(int32_t id) {
-    AppSettings::Include& in = appSettings().include;
-    switch (id) {
-    case cmd::IncludeBirthdays: return &in.birthdays;
-    case cmd::IncludeAnniversaries: return &in.anniversaries;
-    case cmd::IncludeScheduled: return &in.scheduled;
-    case cmd::IncludeHolidays: return &in.holidays;
-    case cmd::IncludeHidden: return &in.disabled;
-    default: return nullptr;
-    }
-}
-
-void syncIncludeChecks(Program& p) {
-    for (int32_t id = cmd::IncludeBirthdays; id <= cmd::IncludeHidden; ++id)
-        CheckMenuItem(p.mainMenu, UINT(id),
-                      MF_BYCOMMAND | (*includeSetting(id) ? MF_CHECKED : MF_UNCHECKED));
-}
-
-void toggleInclude(Program& p, int32_t id) {
-    int32_t* setting = includeSetting(id);
-    *setting = *setting ? 0 : 1;
-    syncIncludeChecks(p);
-    refillList(p);
-    p.month.filterChanged();
-    layout(p);
-    p.month.rebuild();
-    InvalidateRect(p.mainWindow, nullptr, FALSE);
-}
-
-void applyViewSwitch(Program& p, const views::ViewSwitch& s) {
-    p.month.show(p.view.calendarView == views::CalendarView::Month);
-    ShowWindow(p.list, p.view.listShown ? SW_SHOW : SW_HIDE);
-    syncViewChecks(p);
-    layout(p);
-    applyCalendarUpdate(p, s.refresh);
-    p.month.rebuild();
-    InvalidateRect(p.mainWindow, nullptr, TRUE);
-}
-
-// The calendar colours: the Windows scheme follows the system colours.
-views::ColorSet calendarColors() {
-    views::ColorSet colors = views::DeriveWindowsSchemeColors(views::readSystemColors());
-    if (appSettings().windows.colorScheme != views::kWindowsScheme) {
-        for (size_t i = 0; i < colors.colors.size() && i < size_t(kColorCount); ++i)
-            colors.colors[i] = uint32_t(appSettings().windows.colors[i]) & 0xFFFFFF;
-        colors.scheme = appSettings().windows.colorScheme;
-    }
-    return colors;
-}
-
-// The drop-down lists take no typed characters; their arrow and page keys
-// move the calendar like the main window's.
-LRESULT CALLBACK dropDownProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                              DWORD_PTR) {
-    switch (message) {
-    case WM_CHAR: return 0;
-    case WM_KEYDOWN:
-        switch (wParam) {
-        case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: case VK_PRIOR: case VK_NEXT:
-        case VK_HOME: case VK_END:
-            SendMessageA(GetParent(box), WM_KEYDOWN, wParam, lParam);
-            return 0;
-        }
-        break;
-    }
-    return DefSubclassProc(box, message, wParam, lParam);
-}
-
-void createCalendar(Program& p) {
-    p.view = views::startViewState(p.today);
-    p.view.listShown = appSettings().view.list != 0;
-    int32_t cv = appSettings().view.calendarView;
-    // Only the month calendar is built so far; any other stored view shows it.
-    p.view.calendarView = cv == 0 ? views::CalendarView::None : views::CalendarView::Month;
-    p.monthList = CreateWindowExA(0, "COMBOBOX", nullptr,
-                                  WS_CHILD | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 0, 120, 300,
-                                  p.mainWindow, HMENU(INT_PTR(2010)), p.instance, nullptr);
-    p.yearList = CreateWindowExA(0, "COMBOBOX", nullptr, WS_CHILD | WS_VSCROLL | CBS_DROPDOWNLIST,
-                                 0, 0, 80, 300, p.mainWindow, HMENU(INT_PTR(2011)), p.instance,
-                                 nullptr);
-    for (int m = 1; m <= 12; ++m) SendMessageA(p.monthList, CB_ADDSTRING, 0, LPARAM(monthName(m)));
-    for (int y = kFirstViewYear; y <= kLastViewYear; ++y)
-        SendMessageA(p.yearList, CB_ADDSTRING, 0, LPARAM(std::to_string(y).c_str()));
-    HFONT gui = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    SendMessageA(p.monthList, WM_SETFONT, WPARAM(gui), FALSE);
-    SetWindowSubclass(p.monthList, dropDownProc, 0, 0);
-    SetWindowSubclass(p.yearList, dropDownProc, 0, 0);
-    SendMessageA(p.yearList, WM_SETFONT, WPARAM(gui), FALSE);
-    SendMessageA(p.monthList, CB_SETCURSEL, WPARAM(p.view.shownDate.month - 1), 0);
-    SendMessageA(p.yearList, CB_SETCURSEL, WPARAM(p.view.shownDate.year - kFirstViewYear), 0);
-
-    p.fonts = std::make_unique<views::ViewFonts>(p.fontEngine);
-    p.fonts->records = views::defaultViewFonts(views::screenPixelsPerInch());
-    p.fonts->CreateViewFonts();
-    views::MonthViewConfig& c = p.monthConfig;
-    c.table = &p.table;
-    c.state = &p.view;
-    c.colors = calendarColors();
-    c.prefs = views::readViewPreferences();
-    c.fonts = views::monthFontsOf(*p.fonts);
-    c.filter = [](const StoredEvent& s) { return listed(s.ev); };
-    c.dragCursor = LoadCursorA(p.instance, MAKEINTRESOURCEA(426));
-    c.copyCursor = LoadCursorA(p.instance, MAKEINTRESOURCEA(427));
-    c.mayChangeEvents = [] { return !refusedWhileBusy(); };
-    c.eventsDropped = [](const views::DropOutcome&) {
-        Program& q = *g_program;
-        saveTable(q);
-        refillList(q);
-        alarmScheduler().rebuildDueList();
-        calendarEventsChanged(q);
-    };
-    c.statusText = [](const std::string& text) {
-        Program& q = *g_program;
-        if (!text.empty()) {
-            q.statusTexts[0] = text;
-            SendMessageA(q.status, SB_SETTEXTA, 0, LPARAM(text.c_str()));
-        } else {
-            q.statusTexts[0].clear();
-            updateStatusBar(q);
-        }
-    };
-    c.contextMenu = [](int32_t menuId, POINT screen) {
-        Program& q = *g_program;
-        HMENU menu = buildMenu(dayPanelMenuItems(menuId), true);
-        int32_t id = int32_t(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y,
-                                            0, q.mainWindow, nullptr));
-        DestroyMenu(menu);
-        if (id) runPanelCommand(q, id);
-    };
-    p.month.attach(p.mainWindow);
-    p.month.setDropDowns(p.monthList, p.yearList);
-    p.month.configure(c);
-    p.month.show(p.view.calendarView == views::CalendarView::Month);
-}
-
-// Refills the rows after any change of the table; the selection is kept by
-// unique ID, so no row ever names another event than before.
-void refillList(Program& p, int32_t selectNear) {
-    std::vector<int32_t> previous = selectedListIds(p);
-    p.listIds.clear();
-    for (const StoredEvent& s : p.table.events)
-        if (listed(s.ev)) p.listIds.push_back(s.ev.uniqueId);
-    ListView_SetItemCountEx(p.list, int(p.listIds.size()), LVSICF_NOSCROLL);
-    ListView_SetItemState(p.list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
-    for (int32_t id : previous) {
-        auto it = std::find(p.listIds.begin(), p.listIds.end(), id);
-        if (it != p.listIds.end())
-            ListView_SetItemState(p.list, int(it - p.listIds.begin()), LVIS_SELECTED, LVIS_SELECTED);
-    }
-    if (selectNear >= 0 && !p.listIds.empty()) {
-        int row = std::min<int>(selectNear, int(p.listIds.size()) - 1);
-        ListView_SetItemState(p.list, row, LVIS_SELECTED | LVIS_FOCUSED,
-                              LVIS_SELECTED | LVIS_FOCUSED);
-    }
-    InvalidateRect(p.list, nullptr, FALSE);
-    updateStatusBar(p);
-    updateCommandStates(p);
-}
-
-void listCellText(Program& p, int row, int column, char* out, int size) {
-    out[0] = 0;
-    if (row < 0 || size_t(row) >= p.listIds.size()) return;
-    int32_t index = findEventByUniqueId(p.table, p.listIds[size_t(row)]);
-    if (index < 0) return;
-    const StoredEvent& s = p.table.events[size_t(index)];
-    std::string text;
-    switch (column) {
-    case 0: text = fieldText(s.ev.name); break;
-    case 1: {
-        std::optional<Date> next = nextDate(s);
-        text = next ? shortDate(*next) : "";
-        break;
-    }
-    case 2: text = typeColumnText(s.ev); break;
-    }
-    lstrcpynA(out, text.c_str(), size);
-}
-
-// ---- Tray icon ---------------------------------------------------------------
-
-// Today's day number, coloured while alarm windows are open.
-int wantedTrayIcon(const Date& day) {
-    const AppSettings::View& v = appSettings().view;
-    return trayIconResource(day.day, AlarmWindows::count() > 0, v.colorizeiconalarm == 1,
-                            v.coloriconalarm);
-}
-
-HICON trayIcon(Program& p, int resource) {
-    int size = GetSystemMetrics(SM_CXSMICON);
-    HICON icon = static_cast<HICON>(LoadImageA(p.instance, MAKEINTRESOURCEA(resource), IMAGE_ICON,
-                                               size, size, LR_DEFAULTCOLOR));
-    if (!icon)
-        icon = static_cast<HICON>(LoadImageA(p.instance, MAKEINTRESOURCEA(101), IMAGE_ICON, size,
-                                             size, LR_DEFAULTCOLOR));
-    return icon ? icon : LoadIconA(nullptr, IDI_APPLICATION);
-}
-
-bool trayCall(Program& p, DWORD message, int attempts) {
-    NOTIFYICONDATAA nid{};
-    nid.cbSize = sizeof nid;
-    nid.hWnd = p.mainWindow;
-    nid.uID = kTrayIconId;
-    nid.uFlags = NIF_ICON | NIF_MESSAGE | NIF_TIP;
-    nid.uCallbackMessage = kTrayCallback;
-    nid.hIcon = trayIcon(p, p.trayIconId);
-    lstrcpynA(nid.szTip, "Tavrin", sizeof nid.szTip);
-    for (int i = 0; i < attempts; ++i) {
-        if (Shell_NotifyIconA(message, &nid)) return true;
-        Sleep(100);
-    }
-    return false;
-}
-
-void addTrayIcon(Program& p) {
-    p.trayIconId = wantedTrayIcon(p.today);
-    p.trayIconPresent = trayCall(p, NIM_ADD, 20);
-}
-
-void setTrayTip(Program& p, const std::string& tip) {
-    if (!p.trayIconPresent) return;
-    NOTIFYICONDATAA nid{};
-    nid.cbSize = sizeof nid;
-    nid.hWnd = p.mainWindow;
-    nid.uID = kTrayIconId;
-    nid.uFlags = NIF_TIP;
-    lstrcpynA(nid.szTip, tip.empty() ? "Tavrin" : tip.c_str(), sizeof nid.szTip);
-    Shell_NotifyIconA(NIM_MODIFY, &nid);
-}
-
-void removeTrayIcon(Program& p) {
-    if (!p.trayIconPresent) return;
-    NOTIFYICONDATAA nid{};
-    nid.cbSize = sizeof nid;
-    nid.hWnd = p.mainWindow;
-    nid.uID = kTrayIconId;
-    Shell_NotifyIconA(NIM_DELETE, &nid);
-    p.trayIconPresent = false;
 }
 
 // ---- Commands ----------------------------------------------------------------
@@ -575,19 +206,6 @@ void updateCommandStates(Program& p) {
     }
 }
 
-void hideToTray(Program& p) {
-    ShowWindow(p.mainWindow, SW_HIDE);
-    if (!p.trayIconPresent) addTrayIcon(p);
-}
-
-void restoreFromTray(Program& p) {
-    if (IsIconic(p.mainWindow)) ShowWindow(p.mainWindow, SW_RESTORE);
-    ShowWindow(p.mainWindow, SW_SHOW);
-    SetForegroundWindow(p.mainWindow);
-}
-
-INT_PTR CALLBACK confirmExitProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam);
-
 // Exit: the question, the purge, preferences and the rotating backup. False
 // when the user stays.
 bool exitProgram(Program& p) {
@@ -608,63 +226,8 @@ bool exitProgram(Program& p) {
     return true;
 }
 
-// Dialog 2023: "Deleting %s", the occurrence on its date or all occurrences.
-struct DeleteQuestion {
-    std::string caption;
-    std::string occurrenceText;
-    bool allByDefault = false;
-};
-
-INT_PTR CALLBACK deleteQuestionProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_INITDIALOG: {
-        auto* q = reinterpret_cast<DeleteQuestion*>(lParam);
-        SetWindowTextA(dlg, q->caption.c_str());
-        SetDlgItemTextA(dlg, IDC_DELETE_OCCURRENCE, q->occurrenceText.c_str());
-        CheckRadioButton(dlg, IDC_DELETE_OCCURRENCE, IDC_DELETE_ALL,
-                         q->allByDefault ? IDC_DELETE_ALL : IDC_DELETE_OCCURRENCE);
-        return TRUE;
-    }
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK)
-            EndDialog(dlg, IsDlgButtonChecked(dlg, IDC_DELETE_ALL) == BST_CHECKED ? IDC_DELETE_ALL
-                                                                                   : IDC_DELETE_OCCURRENCE);
-        else if (LOWORD(wParam) == IDCANCEL)
-            EndDialog(dlg, IDCANCEL);
-        return TRUE;
-    }
-    return FALSE;
-}
-
-DeleteScope askDeleteScopeDialog(const Event& e, const Date& date) {
-    Program& p = *g_program;
-    DeleteQuestion q;
-    q.caption = "Deleting " + fieldText(e.name);
-    q.occurrenceText = "Delete Occurrence on " + shortDate(date);
-    q.allByDefault = settingInt("prompts", "recurdeldefall", 0) != 0;
-    INT_PTR r = DialogBoxParamA(p.instance, MAKEINTRESOURCEA(dialogId(IDD_DELETE_QUESTION)),
-                                p.mainWindow, deleteQuestionProc, LPARAM(&q));
-    if (r == IDC_DELETE_OCCURRENCE) return DeleteScope::Occurrence;
-    if (r == IDC_DELETE_ALL) return DeleteScope::WholeEvent;
-    return DeleteScope::Cancel;
-}
-
-void deleteFromList(Program& p) {
-    std::vector<int32_t> ids = selectedListIds(p);
-    int first = ListView_GetNextItem(p.list, -1, LVNI_SELECTED);
-    ListDeleteResult r = deleteListSelection(p.table, ids, env().busy, askDeleteScopeDialog);
-    if (r != ListDeleteResult::Deleted) return;
-    sortEventTable(p.table);
-    saveTable(p);
-    ListView_SetItemState(p.list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
-    refillList(p, first);
-    alarmScheduler().rebuildDueList();
-    calendarEventsChanged(p);
-}
-
 void launch(Program& p, const std::string& file, const std::string& parameters,
             const std::string& shownName);
-void openHelpContents(Program& p);
 
 // "Version %d.%d", with the Google helper's and the Outlook add-in's major
 // versions when they are there.
@@ -717,112 +280,6 @@ INT_PTR CALLBACK aboutProc(HWND dlg, UINT message, WPARAM wParam, LPARAM) {
     return FALSE;
 }
 
-// ---- iCalendar -----------------------------------------------------------------
-
-// After an import: one save, the list with the new events selected, the due
-// list, the calendar, and "Imported %d Event%s".
-void afterImport(Program& p, const ical::ImportResult& result) {
-    if (result.added <= 0) return;
-    saveTable(p);
-    refillList(p);
-    ListView_SetItemState(p.list, -1, 0, LVIS_SELECTED);
-    for (int32_t id : result.uniqueIds) {
-        auto it = std::find(p.listIds.begin(), p.listIds.end(), id);
-        if (it != p.listIds.end())
-            ListView_SetItemState(p.list, int(it - p.listIds.begin()), LVIS_SELECTED, LVIS_SELECTED);
-    }
-    alarmScheduler().rebuildDueList();
-    calendarEventsChanged(p);
-    showMessage(ical::importedMessage(result.added), PromptButtons::Ok, PromptIcon::Information);
-}
-
-// The second pass over a command line's argument (at start-up and from a
-// second instance): a quoted ".ics" path is offered for import.
-void handleCommandLineArguments(Program& p, const std::string& argument) {
-    // A web-calendar link is for the subscriptions, which this build does not
-    // have yet; it is never taken for a file name.
-    if (!webcalLink(argument.substr(0, 511)).empty()) return;
-    std::string path = quotedIcsPath(argument.substr(0, 511));
-    if (path.empty()) return;
-    if (refusedWhileBusy()) return;
-    ical::ImportResult result;
-    if (ical::importCommandLineFile(p.table, path, false, result)) afterImport(p, result);
-}
-
-void importDropped(Program& p, HDROP drop) {
-    std::vector<std::string> paths;
-    UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
-    for (UINT i = 0; i < count; ++i) {
-        char path[MAX_PATH] = {};
-        if (DragQueryFileA(drop, i, path, MAX_PATH)) paths.push_back(path);
-    }
-    DragFinish(drop);
-    if (refusedWhileBusy()) return;
-    ical::ImportResult result;
-    if (ical::importDroppedFiles(p.table, paths, false, result)) afterImport(p, result);
-}
-
-// "Save to File...": the list's selected events, or the event of a calendar
-// view (selection false), as one iCalendar file.
-void exportEvents(Program& p, const std::vector<int32_t>& indexes, bool selection) {
-    if (indexes.empty()) return;
-    ical::LocalZone zone = ical::computeLocalZone();
-    ical::ExportOptions options = ical::exportOptionsFromSettings(zone);
-    char computer[MAX_COMPUTERNAME_LENGTH + 1] = {};
-    DWORD size = sizeof computer;
-    if (GetComputerNameA(computer, &size)) options.computerName = std::string(computer).substr(0, 127);
-    options.versionMajor = 1;
-    options.versionMinor = 0;
-    std::string path;
-    std::string suggested =
-        ical::defaultExportPath(settingText("folders", "lastexp", "C:\\"), p.table, indexes);
-    if (!ical::askSaveIcsPath(p.mainWindow, suggested, path)) return;
-    prefStore().WritePrefString("folders", "lastexp", ical::folderOf(path));
-    ical::exportAndReport(p.table, indexes, path, options, selection);
-}
-
-void exportSelection(Program& p) {
-    std::vector<int32_t> indexes;
-    for (int32_t id : selectedListIds(p)) {
-        int32_t index = findEventByUniqueId(p.table, id);
-        if (index >= 0) indexes.push_back(index);
-    }
-    exportEvents(p, indexes, true);
-}
-
-// A command of the day panel's context menu, for the panel's event and date.
-void runPanelCommand(Program& p, int32_t id) {
-    int32_t index = p.month.panelEventIndex();
-    Date date = p.month.panelDate();
-    if (index < 0 || !commandAvailable(id)) return;
-    switch (id) {
-    case panel::Delete: {
-        if (refusedWhileBusy()) return;
-        DeleteOccurrenceResult r = deleteOccurrence(p.table, index, date, askDeleteScopeDialog);
-        if (r != DeleteOccurrenceResult::OccurrenceDeleted && r != DeleteOccurrenceResult::EventDeleted)
-            return;
-        sortEventTable(p.table);
-        saveTable(p);
-        refillList(p);
-        alarmScheduler().rebuildDueList();
-        calendarEventsChanged(p);
-        break;
-    }
-    case panel::Acknowledge:
-        if (refusedWhileBusy()) return;
-        alarmScheduler().acknowledgeOccurrence(index, date);
-        calendarEventsChanged(p);
-        break;
-    case panel::UndoAck:
-        if (refusedWhileBusy()) return;
-        alarmScheduler().clearAcknowledgmentAt(index, date);
-        calendarEventsChanged(p);
-        break;
-    case panel::SaveEvent: exportEvents(p, {index}, false); break;
-    default: break;
-    }
-}
-
 // Help file and web pages: a failure is explained by the launcher's texts.
 void launch(Program& p, const std::string& file, const std::string& parameters,
             const std::string& shownName) {
@@ -842,75 +299,11 @@ void openHelpContents(Program& p) {
     launch(p, "hh.exe", helpContentsTarget(p.programFolder), file);
 }
 
-// The table indexes of the selected list events.
-std::vector<int32_t> selectedListIndexes(Program& p) {
-    std::vector<int32_t> indexes;
-    for (int32_t id : selectedListIds(p)) {
-        int32_t index = findEventByUniqueId(p.table, id);
-        if (index >= 0) indexes.push_back(index);
-    }
-    return indexes;
-}
-
-bool everySelectedAcknowledged(Program& p) {
-    std::vector<int32_t> indexes = selectedListIndexes(p);
-    return !indexes.empty() &&
-           std::all_of(indexes.begin(), indexes.end(), [](int32_t i) {
-               return alarmScheduler().isAcknowledgedThroughToday(i);
-           });
-}
-
 void showFileProperties(Program& p) {
     FileProperties props =
         fileProperties(p.table, p.calendarFilePath, int32_t(p.listIds.size()),
                        [](const StoredEvent& s) { return listed(s.ev); }, userFileTimeFormat());
     showFilePropertiesDialog(p.instance, p.mainWindow, dialogId(IDD_FILE_PROPERTIES), props);
-}
-
-// The list's font and colours from list/listfont, list/textcolor and list/backcolor.
-void applyListLook(Program& p) {
-    const AppSettings::List& l = appSettings().list;
-    ListView_SetBkColor(p.list, COLORREF(l.backcolor) & 0xFFFFFF);
-    ListView_SetTextBkColor(p.list, COLORREF(l.backcolor) & 0xFFFFFF);
-    ListView_SetTextColor(p.list, COLORREF(l.textcolor) & 0xFFFFFF);
-    HFONT font = nullptr;
-    if (!fontFields(l.listfont).faceName.empty()) {
-        LOGFONTA lf;
-        static_assert(sizeof lf == sizeof l.listfont, "a stored font is a LOGFONTA");
-        std::memcpy(&lf, l.listfont.data(), sizeof lf);
-        lf.lfFaceName[LF_FACESIZE - 1] = 0;
-        font = CreateFontIndirectA(&lf);
-    }
-    SendMessageA(p.list, WM_SETFONT,
-                 WPARAM(font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))), TRUE);
-    if (p.listFont) DeleteObject(p.listFont);
-    p.listFont = font;
-}
-
-void chooseListFont(Program& p) {
-    AppSettings::List& l = appSettings().list;
-    LOGFONTA lf{};
-    if (!fontFields(l.listfont).faceName.empty()) std::memcpy(&lf, l.listfont.data(), sizeof lf);
-    else GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
-    lf.lfFaceName[LF_FACESIZE - 1] = 0;
-    CHOOSEFONTA cf{};
-    cf.lStructSize = sizeof cf;
-    cf.hwndOwner = p.mainWindow;
-    cf.lpLogFont = &lf;
-    cf.rgbColors = COLORREF(l.textcolor) & 0xFFFFFF;
-    cf.Flags = CF_SCREENFONTS | CF_EFFECTS | CF_INITTOLOGFONTSTRUCT;
-    if (!ChooseFontA(&cf)) {
-        if (DWORD error = CommDlgExtendedError()) {
-            char text[32];
-            std::snprintf(text, sizeof text, "%lu", static_cast<unsigned long>(error));
-            MessageBoxA(p.mainWindow, text, "Error", MB_OK | MB_ICONWARNING);
-        }
-        return;
-    }
-    std::memcpy(l.listfont.data(), &lf, sizeof lf);
-    l.textcolor = int32_t(cf.rgbColors);
-    applyListLook(p);
-    InvalidateRect(p.list, nullptr, TRUE);
 }
 
 void aboutBox(Program& p) {
@@ -1052,40 +445,6 @@ void createToolbar(Program& p) {
     }
     SendMessageA(p.toolbar, TB_ADDBUTTONSA, buttons.size(), LPARAM(buttons.data()));
     SendMessageA(p.toolbar, TB_AUTOSIZE, 0, 0);
-}
-
-// The list header's menu 130 at the pointer.
-LRESULT CALLBACK headerProc(HWND header, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                            DWORD_PTR) {
-    if (message == WM_RBUTTONUP) {
-        POINT pt{short(LOWORD(lParam)), short(HIWORD(lParam))};
-        ClientToScreen(header, &pt);
-        HMENU menu = buildMenu({MenuItem{cmd::HeaderCustomize, "Customize...", {}}}, true);
-        refreshMenuStates(menu, commandEnabled);
-        TrackPopupMenu(menu, TPM_RIGHTBUTTON, pt.x, pt.y, 0, g_program->mainWindow, nullptr);
-        DestroyMenu(menu);
-        return 0;
-    }
-    return DefSubclassProc(header, message, wParam, lParam);
-}
-
-void createList(Program& p) {
-    p.list = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, nullptr,
-                             WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS,
-                             0, 0, 0, 0, p.mainWindow, HMENU(INT_PTR(kListId)), p.instance, nullptr);
-    ListView_SetExtendedListViewStyle(p.list, LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
-    struct { const char* title; int width; } columns[] = {
-        {"Event Name", 300}, {"Next Date", 150}, {"Type", 150}};
-    for (int i = 0; i < 3; ++i) {
-        LVCOLUMNA c{};
-        c.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-        c.pszText = const_cast<char*>(columns[i].title);
-        c.cx = columns[i].width;
-        c.iSubItem = i;
-        ListView_InsertColumn(p.list, i, &c);
-    }
-    applyListLook(p);
-    SetWindowSubclass(ListView_GetHeader(p.list), headerProc, 0, 0);
 }
 
 void layout(Program& p) {
@@ -1300,30 +659,6 @@ void tick(Program& p) {
     alarmScheduler().alarmTick();
     p.updateCheck.scheduleTick();
     p.updateCheck.promptTick(p.mainWindow);
-}
-
-// Right click in the calendar area: a day (menu 133 with events, else 115) or
-// the weekday header (menu 131). Commands come back as WM_COMMAND.
-void calendarContextMenu(Program& p, int32_t x, int32_t y) {
-    if (!p.month.visible()) return;
-    const views::MonthLayout& l = p.month.monthLayout();
-    std::vector<MenuItem> items;
-    int32_t row = 0, column = 0;
-    if (l.cellAt(x, y, row, column)) {
-        const views::MonthCell& cell =
-            p.month.grid().cells[size_t(row * views::kMonthColumns + column)];
-        items = dayMenu(!cell.events.empty(), false);
-    } else if (l.weekdays.contains(x, y)) {
-        items = {MenuItem{cmd::WeekStartsOn, findCommand(cmd::WeekStartsOn)->menuText, {}}};
-    } else {
-        return;
-    }
-    HMENU menu = buildMenu(items, true);
-    refreshMenuStates(menu, commandEnabled);
-    POINT pt{x, y};
-    ClientToScreen(p.mainWindow, &pt);
-    TrackPopupMenu(menu, TPM_RIGHTBUTTON, pt.x, pt.y, 0, p.mainWindow, nullptr);
-    DestroyMenu(menu);
 }
 
 LRESULT onNotify(Program& p, NMHDR* n) {
@@ -1563,9 +898,12 @@ void allowCopyDataFromLowerIntegrity() {
     if (filter) filter(WM_COPYDATA, 1 /* MSGFLT_ADD */);
 }
 
-}  // namespace
+}  // namespace tavrin::shell
+
+namespace tavrin {
 
 int startProgram(const std::string& commandLine, int showCommand) {
+    using namespace shell;
     Program program;
     g_program = &program;
     env().prompt = &program.prompt;

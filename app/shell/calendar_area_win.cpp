@@ -1,0 +1,240 @@
+// The calendar area of the main window: the month view, its drop-down lists,
+// the view and Include check marks, the context menus.
+#include "shell_win.h"
+
+#include <commctrl.h>
+
+#include "app/ical/ical_dialogs.h"
+#include "app/ical/ical_export.h"
+#include "app/shell/logic/commands.h"
+#include "app/views/calendar_keys.h"
+#include "app/views/display_options.h"
+#include "common/recurrence_text.h"
+#include "menus_win.h"
+
+namespace tavrin::shell {
+
+void applyCalendarUpdate(Program& p, const views::CalendarUpdate& u) {
+    if (u.setMonthDropDown) SendMessageA(p.monthList, CB_SETCURSEL, WPARAM(u.monthIndex), 0);
+    if (u.setYearDropDowns) SendMessageA(p.yearList, CB_SETCURSEL, WPARAM(u.yearIndex), 0);
+    if (u.rebuild) p.month.rebuild();
+    else if (u.selectionChanged) p.month.selectionChanged();
+}
+
+// After any change of the events: the month grid re-reads them.
+void calendarEventsChanged(Program& p) {
+    p.month.eventsChanged();
+    p.month.rebuild();
+}
+
+void syncViewChecks(Program& p) {
+    using views::CalendarView;
+    struct { int32_t id; bool on; } checks[] = {
+        {cmd::ToggleList, p.view.listShown},
+        {cmd::DayView, p.view.calendarView == CalendarView::Day},
+        {cmd::WeekView, p.view.calendarView == CalendarView::Week},
+        {cmd::MonthView, p.view.calendarView == CalendarView::Month},
+        {cmd::YearView, p.view.calendarView == CalendarView::Year},
+    };
+    for (const auto& c : checks) {
+        CheckMenuItem(p.mainMenu, UINT(c.id), MF_BYCOMMAND | (c.on ? MF_CHECKED : MF_UNCHECKED));
+        SendMessageA(p.toolbar, TB_CHECKBUTTON, WPARAM(c.id), MAKELPARAM(c.on, 0));
+    }
+    appSettings().view.list = p.view.listShown ? 1 : 0;
+    appSettings().view.calendarView = int32_t(p.view.calendarView);
+}
+
+// The Include menu: event types and hidden events shown in the list and the calendar.
+int32_t* includeSetting(int32_t id) {
+    AppSettings::Include& in = appSettings().include;
+    switch (id) {
+    case cmd::IncludeBirthdays: return &in.birthdays;
+    case cmd::IncludeAnniversaries: return &in.anniversaries;
+    case cmd::IncludeScheduled: return &in.scheduled;
+    case cmd::IncludeHolidays: return &in.holidays;
+    case cmd::IncludeHidden: return &in.disabled;
+    default: return nullptr;
+    }
+}
+
+void syncIncludeChecks(Program& p) {
+    for (int32_t id = cmd::IncludeBirthdays; id <= cmd::IncludeHidden; ++id)
+        CheckMenuItem(p.mainMenu, UINT(id),
+                      MF_BYCOMMAND | (*includeSetting(id) ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void toggleInclude(Program& p, int32_t id) {
+    int32_t* setting = includeSetting(id);
+    *setting = *setting ? 0 : 1;
+    syncIncludeChecks(p);
+    refillList(p);
+    p.month.filterChanged();
+    layout(p);
+    p.month.rebuild();
+    InvalidateRect(p.mainWindow, nullptr, FALSE);
+}
+
+void applyViewSwitch(Program& p, const views::ViewSwitch& s) {
+    p.month.show(p.view.calendarView == views::CalendarView::Month);
+    ShowWindow(p.list, p.view.listShown ? SW_SHOW : SW_HIDE);
+    syncViewChecks(p);
+    layout(p);
+    applyCalendarUpdate(p, s.refresh);
+    p.month.rebuild();
+    InvalidateRect(p.mainWindow, nullptr, TRUE);
+}
+
+// The calendar colours: the Windows scheme follows the system colours.
+views::ColorSet calendarColors() {
+    views::ColorSet colors = views::DeriveWindowsSchemeColors(views::readSystemColors());
+    if (appSettings().windows.colorScheme != views::kWindowsScheme) {
+        for (size_t i = 0; i < colors.colors.size() && i < size_t(kColorCount); ++i)
+            colors.colors[i] = uint32_t(appSettings().windows.colors[i]) & 0xFFFFFF;
+        colors.scheme = appSettings().windows.colorScheme;
+    }
+    return colors;
+}
+
+// The drop-down lists take no typed characters; their arrow and page keys
+// move the calendar like the main window's.
+LRESULT CALLBACK dropDownProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                              DWORD_PTR) {
+    switch (message) {
+    case WM_CHAR: return 0;
+    case WM_KEYDOWN:
+        switch (wParam) {
+        case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: case VK_PRIOR: case VK_NEXT:
+        case VK_HOME: case VK_END:
+            SendMessageA(GetParent(box), WM_KEYDOWN, wParam, lParam);
+            return 0;
+        }
+        break;
+    }
+    return DefSubclassProc(box, message, wParam, lParam);
+}
+
+void createCalendar(Program& p) {
+    p.view = views::startViewState(p.today);
+    p.view.listShown = appSettings().view.list != 0;
+    int32_t cv = appSettings().view.calendarView;
+    // Only the month calendar is built so far; any other stored view shows it.
+    p.view.calendarView = cv == 0 ? views::CalendarView::None : views::CalendarView::Month;
+    p.monthList = CreateWindowExA(0, "COMBOBOX", nullptr,
+                                  WS_CHILD | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 0, 120, 300,
+                                  p.mainWindow, HMENU(INT_PTR(2010)), p.instance, nullptr);
+    p.yearList = CreateWindowExA(0, "COMBOBOX", nullptr, WS_CHILD | WS_VSCROLL | CBS_DROPDOWNLIST,
+                                 0, 0, 80, 300, p.mainWindow, HMENU(INT_PTR(2011)), p.instance,
+                                 nullptr);
+    for (int m = 1; m <= 12; ++m) SendMessageA(p.monthList, CB_ADDSTRING, 0, LPARAM(monthName(m)));
+    for (int y = kFirstViewYear; y <= kLastViewYear; ++y)
+        SendMessageA(p.yearList, CB_ADDSTRING, 0, LPARAM(std::to_string(y).c_str()));
+    HFONT gui = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    SendMessageA(p.monthList, WM_SETFONT, WPARAM(gui), FALSE);
+    SetWindowSubclass(p.monthList, dropDownProc, 0, 0);
+    SetWindowSubclass(p.yearList, dropDownProc, 0, 0);
+    SendMessageA(p.yearList, WM_SETFONT, WPARAM(gui), FALSE);
+    SendMessageA(p.monthList, CB_SETCURSEL, WPARAM(p.view.shownDate.month - 1), 0);
+    SendMessageA(p.yearList, CB_SETCURSEL, WPARAM(p.view.shownDate.year - kFirstViewYear), 0);
+
+    p.fonts = std::make_unique<views::ViewFonts>(p.fontEngine);
+    p.fonts->records = views::defaultViewFonts(views::screenPixelsPerInch());
+    p.fonts->CreateViewFonts();
+    views::MonthViewConfig& c = p.monthConfig;
+    c.table = &p.table;
+    c.state = &p.view;
+    c.colors = calendarColors();
+    c.prefs = views::readViewPreferences();
+    c.fonts = views::monthFontsOf(*p.fonts);
+    c.filter = [](const StoredEvent& s) { return listed(s.ev); };
+    c.dragCursor = LoadCursorA(p.instance, MAKEINTRESOURCEA(426));
+    c.copyCursor = LoadCursorA(p.instance, MAKEINTRESOURCEA(427));
+    c.mayChangeEvents = [] { return !refusedWhileBusy(); };
+    c.eventsDropped = [](const views::DropOutcome&) {
+        Program& q = *g_program;
+        saveTable(q);
+        refillList(q);
+        alarmScheduler().rebuildDueList();
+        calendarEventsChanged(q);
+    };
+    c.statusText = [](const std::string& text) {
+        Program& q = *g_program;
+        if (!text.empty()) {
+            q.statusTexts[0] = text;
+            SendMessageA(q.status, SB_SETTEXTA, 0, LPARAM(text.c_str()));
+        } else {
+            q.statusTexts[0].clear();
+            updateStatusBar(q);
+        }
+    };
+    c.contextMenu = [](int32_t menuId, POINT screen) {
+        Program& q = *g_program;
+        HMENU menu = buildMenu(dayPanelMenuItems(menuId), true);
+        int32_t id = int32_t(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y,
+                                            0, q.mainWindow, nullptr));
+        DestroyMenu(menu);
+        if (id) runPanelCommand(q, id);
+    };
+    p.month.attach(p.mainWindow);
+    p.month.setDropDowns(p.monthList, p.yearList);
+    p.month.configure(c);
+    p.month.show(p.view.calendarView == views::CalendarView::Month);
+}
+
+// A command of the day panel's context menu, for the panel's event and date.
+void runPanelCommand(Program& p, int32_t id) {
+    int32_t index = p.month.panelEventIndex();
+    Date date = p.month.panelDate();
+    if (index < 0 || !commandAvailable(id)) return;
+    switch (id) {
+    case panel::Delete: {
+        if (refusedWhileBusy()) return;
+        DeleteOccurrenceResult r = deleteOccurrence(p.table, index, date, askDeleteScopeDialog);
+        if (r != DeleteOccurrenceResult::OccurrenceDeleted && r != DeleteOccurrenceResult::EventDeleted)
+            return;
+        sortEventTable(p.table);
+        saveTable(p);
+        refillList(p);
+        alarmScheduler().rebuildDueList();
+        calendarEventsChanged(p);
+        break;
+    }
+    case panel::Acknowledge:
+        if (refusedWhileBusy()) return;
+        alarmScheduler().acknowledgeOccurrence(index, date);
+        calendarEventsChanged(p);
+        break;
+    case panel::UndoAck:
+        if (refusedWhileBusy()) return;
+        alarmScheduler().clearAcknowledgmentAt(index, date);
+        calendarEventsChanged(p);
+        break;
+    case panel::SaveEvent: exportEvents(p, {index}, false); break;
+    default: break;
+    }
+}
+
+// Right click in the calendar area: a day (menu 133 with events, else 115) or
+// the weekday header (menu 131). Commands come back as WM_COMMAND.
+void calendarContextMenu(Program& p, int32_t x, int32_t y) {
+    if (!p.month.visible()) return;
+    const views::MonthLayout& l = p.month.monthLayout();
+    std::vector<MenuItem> items;
+    int32_t row = 0, column = 0;
+    if (l.cellAt(x, y, row, column)) {
+        const views::MonthCell& cell =
+            p.month.grid().cells[size_t(row * views::kMonthColumns + column)];
+        items = dayMenu(!cell.events.empty(), false);
+    } else if (l.weekdays.contains(x, y)) {
+        items = {MenuItem{cmd::WeekStartsOn, findCommand(cmd::WeekStartsOn)->menuText, {}}};
+    } else {
+        return;
+    }
+    HMENU menu = buildMenu(items, true);
+    refreshMenuStates(menu, commandEnabled);
+    POINT pt{x, y};
+    ClientToScreen(p.mainWindow, &pt);
+    TrackPopupMenu(menu, TPM_RIGHTBUTTON, pt.x, pt.y, 0, p.mainWindow, nullptr);
+    DestroyMenu(menu);
+}
+
+}  // namespace tavrin::shell

@@ -1,0 +1,248 @@
+// The event list of the main window: its rows (unique IDs), cells, look,
+// selection, the header's menu and deletion from it.
+#include "shell_win.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "app/shell/logic/commands.h"
+#include "app/shell/logic/main_window_rules.h"
+#include "common/occurrence.h"
+#include "common/recurrence_text.h"
+#include "menus_win.h"
+#include "resources/dialogs/delete_question_ids.h"
+
+namespace tavrin::shell {
+
+std::string shortDate(const Date& d) {
+    SYSTEMTIME st{};
+    st.wYear = WORD(d.year);
+    st.wMonth = WORD(d.month);
+    st.wDay = WORD(d.day);
+    char text[64] = {};
+    if (!GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, text, sizeof text))
+        return std::to_string(d.month) + "/" + std::to_string(d.day) + "/" + std::to_string(d.year);
+    return text;
+}
+
+bool listed(const Event& e) {
+    if (e.isTombstone()) return false;
+    if (!e.shown && !appSettings().include.disabled) return false;
+    switch (e.type) {
+    case Birthday: return appSettings().include.birthdays != 0;
+    case Anniversary: return appSettings().include.anniversaries != 0;
+    case Scheduled: return appSettings().include.scheduled != 0;
+    case Holiday: return appSettings().include.holidays != 0;
+    default: return true;
+    }
+}
+
+std::vector<int32_t> selectedListIds(Program& p) {
+    std::vector<int32_t> ids;
+    if (!p.list) return ids;
+    int i = -1;
+    while ((i = ListView_GetNextItem(p.list, i, LVNI_SELECTED)) >= 0)
+        if (size_t(i) < p.listIds.size()) ids.push_back(p.listIds[size_t(i)]);
+    return ids;
+}
+
+// Refills the rows after any change of the table; the selection is kept by
+// unique ID, so no row ever names another event than before.
+void refillList(Program& p, int32_t selectNear) {
+    std::vector<int32_t> previous = selectedListIds(p);
+    p.listIds.clear();
+    for (const StoredEvent& s : p.table.events)
+        if (listed(s.ev)) p.listIds.push_back(s.ev.uniqueId);
+    ListView_SetItemCountEx(p.list, int(p.listIds.size()), LVSICF_NOSCROLL);
+    ListView_SetItemState(p.list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    for (int32_t id : previous) {
+        auto it = std::find(p.listIds.begin(), p.listIds.end(), id);
+        if (it != p.listIds.end())
+            ListView_SetItemState(p.list, int(it - p.listIds.begin()), LVIS_SELECTED, LVIS_SELECTED);
+    }
+    if (selectNear >= 0 && !p.listIds.empty()) {
+        int row = std::min<int>(selectNear, int(p.listIds.size()) - 1);
+        ListView_SetItemState(p.list, row, LVIS_SELECTED | LVIS_FOCUSED,
+                              LVIS_SELECTED | LVIS_FOCUSED);
+    }
+    InvalidateRect(p.list, nullptr, FALSE);
+    updateStatusBar(p);
+    updateCommandStates(p);
+}
+
+void listCellText(Program& p, int row, int column, char* out, int size) {
+    out[0] = 0;
+    if (row < 0 || size_t(row) >= p.listIds.size()) return;
+    int32_t index = findEventByUniqueId(p.table, p.listIds[size_t(row)]);
+    if (index < 0) return;
+    const StoredEvent& s = p.table.events[size_t(index)];
+    std::string text;
+    switch (column) {
+    case 0: text = fieldText(s.ev.name); break;
+    case 1: {
+        std::optional<Date> next = nextDate(s);
+        text = next ? shortDate(*next) : "";
+        break;
+    }
+    case 2: text = typeColumnText(s.ev); break;
+    }
+    lstrcpynA(out, text.c_str(), size);
+}
+
+// Dialog 2023: "Deleting %s", the occurrence on its date or all occurrences.
+struct DeleteQuestion {
+    std::string caption;
+    std::string occurrenceText;
+    bool allByDefault = false;
+};
+
+INT_PTR CALLBACK deleteQuestionProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG: {
+        auto* q = reinterpret_cast<DeleteQuestion*>(lParam);
+        SetWindowTextA(dlg, q->caption.c_str());
+        SetDlgItemTextA(dlg, IDC_DELETE_OCCURRENCE, q->occurrenceText.c_str());
+        CheckRadioButton(dlg, IDC_DELETE_OCCURRENCE, IDC_DELETE_ALL,
+                         q->allByDefault ? IDC_DELETE_ALL : IDC_DELETE_OCCURRENCE);
+        return TRUE;
+    }
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK)
+            EndDialog(dlg, IsDlgButtonChecked(dlg, IDC_DELETE_ALL) == BST_CHECKED ? IDC_DELETE_ALL
+                                                                                   : IDC_DELETE_OCCURRENCE);
+        else if (LOWORD(wParam) == IDCANCEL)
+            EndDialog(dlg, IDCANCEL);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+DeleteScope askDeleteScopeDialog(const Event& e, const Date& date) {
+    Program& p = *g_program;
+    DeleteQuestion q;
+    q.caption = "Deleting " + fieldText(e.name);
+    q.occurrenceText = "Delete Occurrence on " + shortDate(date);
+    q.allByDefault = settingInt("prompts", "recurdeldefall", 0) != 0;
+    INT_PTR r = DialogBoxParamA(p.instance, MAKEINTRESOURCEA(dialogId(IDD_DELETE_QUESTION)),
+                                p.mainWindow, deleteQuestionProc, LPARAM(&q));
+    if (r == IDC_DELETE_OCCURRENCE) return DeleteScope::Occurrence;
+    if (r == IDC_DELETE_ALL) return DeleteScope::WholeEvent;
+    return DeleteScope::Cancel;
+}
+
+void deleteFromList(Program& p) {
+    std::vector<int32_t> ids = selectedListIds(p);
+    int first = ListView_GetNextItem(p.list, -1, LVNI_SELECTED);
+    ListDeleteResult r = deleteListSelection(p.table, ids, env().busy, askDeleteScopeDialog);
+    if (r != ListDeleteResult::Deleted) return;
+    sortEventTable(p.table);
+    saveTable(p);
+    ListView_SetItemState(p.list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    refillList(p, first);
+    alarmScheduler().rebuildDueList();
+    calendarEventsChanged(p);
+}
+
+// The table indexes of the selected list events.
+std::vector<int32_t> selectedListIndexes(Program& p) {
+    std::vector<int32_t> indexes;
+    for (int32_t id : selectedListIds(p)) {
+        int32_t index = findEventByUniqueId(p.table, id);
+        if (index >= 0) indexes.push_back(index);
+    }
+    return indexes;
+}
+
+bool everySelectedAcknowledged(Program& p) {
+    std::vector<int32_t> indexes = selectedListIndexes(p);
+    return !indexes.empty() &&
+           std::all_of(indexes.begin(), indexes.end(), [](int32_t i) {
+               return alarmScheduler().isAcknowledgedThroughToday(i);
+           });
+}
+
+// The list's font and colours from list/listfont, list/textcolor and list/backcolor.
+void applyListLook(Program& p) {
+    const AppSettings::List& l = appSettings().list;
+    ListView_SetBkColor(p.list, COLORREF(l.backcolor) & 0xFFFFFF);
+    ListView_SetTextBkColor(p.list, COLORREF(l.backcolor) & 0xFFFFFF);
+    ListView_SetTextColor(p.list, COLORREF(l.textcolor) & 0xFFFFFF);
+    HFONT font = nullptr;
+    if (!fontFields(l.listfont).faceName.empty()) {
+        LOGFONTA lf;
+        static_assert(sizeof lf == sizeof l.listfont, "a stored font is a LOGFONTA");
+        std::memcpy(&lf, l.listfont.data(), sizeof lf);
+        lf.lfFaceName[LF_FACESIZE - 1] = 0;
+        font = CreateFontIndirectA(&lf);
+    }
+    SendMessageA(p.list, WM_SETFONT,
+                 WPARAM(font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))), TRUE);
+    if (p.listFont) DeleteObject(p.listFont);
+    p.listFont = font;
+}
+
+void chooseListFont(Program& p) {
+    AppSettings::List& l = appSettings().list;
+    LOGFONTA lf{};
+    if (!fontFields(l.listfont).faceName.empty()) std::memcpy(&lf, l.listfont.data(), sizeof lf);
+    else GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+    lf.lfFaceName[LF_FACESIZE - 1] = 0;
+    CHOOSEFONTA cf{};
+    cf.lStructSize = sizeof cf;
+    cf.hwndOwner = p.mainWindow;
+    cf.lpLogFont = &lf;
+    cf.rgbColors = COLORREF(l.textcolor) & 0xFFFFFF;
+    cf.Flags = CF_SCREENFONTS | CF_EFFECTS | CF_INITTOLOGFONTSTRUCT;
+    if (!ChooseFontA(&cf)) {
+        if (DWORD error = CommDlgExtendedError()) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%lu", static_cast<unsigned long>(error));
+            MessageBoxA(p.mainWindow, text, "Error", MB_OK | MB_ICONWARNING);
+        }
+        return;
+    }
+    std::memcpy(l.listfont.data(), &lf, sizeof lf);
+    l.textcolor = int32_t(cf.rgbColors);
+    applyListLook(p);
+    InvalidateRect(p.list, nullptr, TRUE);
+}
+
+// The list header's menu 130 at the pointer.
+LRESULT CALLBACK headerProc(HWND header, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                            DWORD_PTR) {
+    if (message == WM_RBUTTONUP) {
+        POINT pt{short(LOWORD(lParam)), short(HIWORD(lParam))};
+        ClientToScreen(header, &pt);
+        HMENU menu = buildMenu({MenuItem{cmd::HeaderCustomize, "Customize...", {}}}, true);
+        refreshMenuStates(menu, commandEnabled);
+        TrackPopupMenu(menu, TPM_RIGHTBUTTON, pt.x, pt.y, 0, g_program->mainWindow, nullptr);
+        DestroyMenu(menu);
+        return 0;
+    }
+    return DefSubclassProc(header, message, wParam, lParam);
+}
+
+void createList(Program& p) {
+    p.list = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, nullptr,
+                             WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS,
+                             0, 0, 0, 0, p.mainWindow, HMENU(INT_PTR(kListId)), p.instance, nullptr);
+    ListView_SetExtendedListViewStyle(p.list, LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
+    struct { const char* title; int width; } columns[] = {
+        {"Event Name", 300}, {"Next Date", 150}, {"Type", 150}};
+    for (int i = 0; i < 3; ++i) {
+        LVCOLUMNA c{};
+        c.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+        c.pszText = const_cast<char*>(columns[i].title);
+        c.cx = columns[i].width;
+        c.iSubItem = i;
+        ListView_InsertColumn(p.list, i, &c);
+    }
+    applyListLook(p);
+    SetWindowSubclass(ListView_GetHeader(p.list), headerProc, 0, 0);
+}
+
+}  // namespace tavrin::shell

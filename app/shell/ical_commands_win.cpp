@@ -1,0 +1,87 @@
+// iCalendar from the main window: files named on the command line or
+// dropped on the window, export of the selected events.
+#include "shell_win.h"
+
+#include <shellapi.h>
+#include <commctrl.h>
+
+#include "app/ical/ical_dialogs.h"
+#include "app/ical/ical_export.h"
+#include "app/ical/ical_import.h"
+#include "app/ical/local_zone.h"
+#include "app/shell/logic/startup_args.h"
+
+namespace tavrin::shell {
+
+// After an import: one save, the list with the new events selected, the due
+// list, the calendar, and "Imported %d Event%s".
+void afterImport(Program& p, const ical::ImportResult& result) {
+    if (result.added <= 0) return;
+    saveTable(p);
+    refillList(p);
+    ListView_SetItemState(p.list, -1, 0, LVIS_SELECTED);
+    for (int32_t id : result.uniqueIds) {
+        auto it = std::find(p.listIds.begin(), p.listIds.end(), id);
+        if (it != p.listIds.end())
+            ListView_SetItemState(p.list, int(it - p.listIds.begin()), LVIS_SELECTED, LVIS_SELECTED);
+    }
+    alarmScheduler().rebuildDueList();
+    calendarEventsChanged(p);
+    showMessage(ical::importedMessage(result.added), PromptButtons::Ok, PromptIcon::Information);
+}
+
+// The second pass over a command line's argument (at start-up and from a
+// second instance): a quoted ".ics" path is offered for import.
+void handleCommandLineArguments(Program& p, const std::string& argument) {
+    // A web-calendar link is for the subscriptions, which this build does not
+    // have yet; it is never taken for a file name.
+    if (!webcalLink(argument.substr(0, 511)).empty()) return;
+    std::string path = quotedIcsPath(argument.substr(0, 511));
+    if (path.empty()) return;
+    if (refusedWhileBusy()) return;
+    ical::ImportResult result;
+    if (ical::importCommandLineFile(p.table, path, false, result)) afterImport(p, result);
+}
+
+void importDropped(Program& p, HDROP drop) {
+    std::vector<std::string> paths;
+    UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        char path[MAX_PATH] = {};
+        if (DragQueryFileA(drop, i, path, MAX_PATH)) paths.push_back(path);
+    }
+    DragFinish(drop);
+    if (refusedWhileBusy()) return;
+    ical::ImportResult result;
+    if (ical::importDroppedFiles(p.table, paths, false, result)) afterImport(p, result);
+}
+
+// "Save to File...": the list's selected events, or the event of a calendar
+// view (selection false), as one iCalendar file.
+void exportEvents(Program& p, const std::vector<int32_t>& indexes, bool selection) {
+    if (indexes.empty()) return;
+    ical::LocalZone zone = ical::computeLocalZone();
+    ical::ExportOptions options = ical::exportOptionsFromSettings(zone);
+    char computer[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD size = sizeof computer;
+    if (GetComputerNameA(computer, &size)) options.computerName = std::string(computer).substr(0, 127);
+    options.versionMajor = 1;
+    options.versionMinor = 0;
+    std::string path;
+    std::string suggested =
+        ical::defaultExportPath(settingText("folders", "lastexp", "C:\\"), p.table, indexes);
+    if (!ical::askSaveIcsPath(p.mainWindow, suggested, path)) return;
+    prefStore().WritePrefString("folders", "lastexp", ical::folderOf(path));
+    ical::exportAndReport(p.table, indexes, path, options, selection);
+}
+
+void exportSelection(Program& p) {
+    std::vector<int32_t> indexes;
+    for (int32_t id : selectedListIds(p)) {
+        int32_t index = findEventByUniqueId(p.table, id);
+        if (index >= 0) indexes.push_back(index);
+    }
+    exportEvents(p, indexes, true);
+}
+
+}  // namespace tavrin::shell

@@ -1,0 +1,140 @@
+// The main window's shared state and the functions its parts call on each
+// other: the event list, the calendar area, the tray icon, the iCalendar
+// commands and the window itself (main_win.cpp).
+#pragma once
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/alarms/alarm_scheduler.h"
+#include "app/ical/ical_import.h"
+#include "app/settings/preferences.h"
+#include "app/shell/logic/startup_args.h"
+#include "app/views/month_view_win.h"
+#include "app/views/view_state.h"
+#include "app/views/views_win.h"
+#include "common/event_table.h"
+#include "update_check_win.h"
+#include "win_prompt_win.h"
+
+namespace tavrin::shell {
+
+inline constexpr char kClassName[] = "Tavrin";
+inline constexpr char kMutexName[] = "TavrinPrevent2InstanceMutex";
+
+constexpr UINT kTrayCallback = WM_USER + 1;       // 1025
+constexpr UINT kCommandLineMessage = WM_USER + 5; // 1029
+constexpr UINT kTrayIconId = 100;
+constexpr UINT_PTR kTickTimer = 1;
+constexpr int kToolbarId = 20500;
+constexpr int kListId = 20100;
+constexpr int kStatusId = 20200;
+
+struct Program {
+    WinPrompt prompt;
+    StartupArgs args;
+    std::string programFolder;
+    std::string documentsFolder;
+    std::string dataFolder;
+    std::string calendarFilePath;
+    bool portableMode = false;
+    PreferenceContext preferences;
+    EventTable table;
+    AlarmHost alarmHost;
+    views::ViewState view;
+    views::GdiFontEngine fontEngine;
+    std::unique_ptr<views::ViewFonts> fonts;
+    views::MonthView month;
+    HWND monthList = nullptr;   // 2010
+    HWND yearList = nullptr;    // 2011
+    RECT calendarRect{};
+    views::MonthViewConfig monthConfig;   // kept for a change of the system colours
+    HFONT listFont = nullptr;       // list/listfont, when one is stored
+    bool geometryApplied = false;   // from then on moves and sizes are remembered
+    UINT clipboardFormat = 0;       // "TVHL Calendar V1"
+
+    HINSTANCE instance = nullptr;
+    HWND mainWindow = nullptr;
+    HWND toolbar = nullptr;
+    HWND status = nullptr;
+    HWND list = nullptr;
+    HMENU mainMenu = nullptr;
+    HACCEL accelerators = nullptr;
+    UINT taskbarCreated = 0;
+    bool trayIconPresent = false;
+    int trayIconId = 0;             // the icon resource the tray shows
+    bool trayUpdateFailed = false;
+    Date today;
+    std::vector<int32_t> listIds;   // unique IDs of the list rows
+    std::string statusTexts[4];
+    UpdateChecker updateCheck;
+};
+
+// The one program of the process (window procedures and callbacks reach it here).
+extern Program* g_program;
+
+// ---- The window (main_win.cpp) ----
+std::string systemErrorText(DWORD code);
+// Every dialog exists at N (8 pt), N + 500 (10 pt) and N + 1000 (12 pt).
+int dialogId(int base);
+bool saveTable(Program& p);
+// The busy refusal's message when a sync or download owns the calendar.
+bool refusedWhileBusy();
+bool commandEnabled(int32_t id);
+void updateCommandStates(Program& p);
+void layout(Program& p);
+void updateStatusBar(Program& p);
+void launch(Program& p, const std::string& file, const std::string& parameters,
+            const std::string& shownName);
+void openHelpContents(Program& p);
+
+// ---- The event list (event_list_win.cpp) ----
+std::string shortDate(const Date& d);
+// Whether the Include menu lets the event show (list and calendar).
+bool listed(const Event& e);
+std::vector<int32_t> selectedListIds(Program& p);
+std::vector<int32_t> selectedListIndexes(Program& p);
+bool everySelectedAcknowledged(Program& p);
+void refillList(Program& p, int32_t selectNear = -1);
+void listCellText(Program& p, int row, int column, char* out, int size);
+void createList(Program& p);
+void applyListLook(Program& p);
+void chooseListFont(Program& p);
+DeleteScope askDeleteScopeDialog(const Event& e, const Date& date);
+void deleteFromList(Program& p);
+
+// ---- The calendar area (calendar_area_win.cpp) ----
+void createCalendar(Program& p);
+void applyCalendarUpdate(Program& p, const views::CalendarUpdate& u);
+void calendarEventsChanged(Program& p);
+void syncViewChecks(Program& p);
+void syncIncludeChecks(Program& p);
+void toggleInclude(Program& p, int32_t id);
+void applyViewSwitch(Program& p, const views::ViewSwitch& s);
+views::ColorSet calendarColors();
+void runPanelCommand(Program& p, int32_t id);
+void calendarContextMenu(Program& p, int32_t x, int32_t y);
+
+// ---- Tray icon (tray_win.cpp) ----
+int wantedTrayIcon(const Date& day);
+bool trayCall(Program& p, DWORD message, int attempts);
+void addTrayIcon(Program& p);
+void setTrayTip(Program& p, const std::string& tip);
+void removeTrayIcon(Program& p);
+void hideToTray(Program& p);
+void restoreFromTray(Program& p);
+
+// ---- iCalendar commands (ical_commands_win.cpp) ----
+void afterImport(Program& p, const ical::ImportResult& result);
+void handleCommandLineArguments(Program& p, const std::string& argument);
+void importDropped(Program& p, HDROP drop);
+void exportEvents(Program& p, const std::vector<int32_t>& indexes, bool selection);
+void exportSelection(Program& p);
+
+}  // namespace tavrin::shell

@@ -113,6 +113,18 @@ TEST_F(ShellCommands, AboutBoxShowsTheProgramsVersionResource) {
     EXPECT_TRUE(waitFor([&] { return !IsWindow(dlg); }));
 }
 
+TEST_F(ShellCommands, HelpWithoutItsFileSaysSo) {
+    write(calendarWith({"Alpha"}));
+    launch();
+    PostMessageA(main, WM_COMMAND, cmd::HelpContents, 0);   // F1
+    MessageBoxInfo box = waitForMessageBox(*program, kWait);
+    ASSERT_TRUE(box.window);
+    EXPECT_NE(box.text.find("Tavrin.chm was not accessible.\nThis feature requires a web browser"),
+              std::string::npos)
+        << box.text;
+    answer(box, IDOK);
+}
+
 TEST_F(ShellCommands, IncludeMenuFiltersTheListAndIsRemembered) {
     write(calendarWith({"Alpha", "Bravo"}));
     launch();

@@ -100,25 +100,7 @@ constexpr OldRecordLayout kV2{1172, 192, 3, 204, 15, 264, 344, 348, 608, 612, 87
 constexpr OldRecordLayout kV3{1500, 192, 19, 268, 15, 328, 408, 412, 672, 676, 936, 976, 1236, 1240};
 
 void fillDerivedRecurrence(Event& e) {
-    int32_t weekday = isValidDate(e.month, e.day, e.year) ? dayOfWeek(e.month, e.day, e.year) : 0;
-    int32_t position = e.day >= 0 ? e.day / 7 : 0;
-    if (position > Last) position = Last;
-    e.dailyWeekdaysOnly = 0;
-    e.dailyInterval = 1;
-    e.weeklyInterval = 1;
-    e.weeklyDays = 1 << weekday;
-    e.monthlyByPosition = 0;
-    e.yearlyByPosition = 0;
-    e.monthlyPosition = position;
-    e.yearlyPosition = position;
-    e.monthlyDayKind = weekday + 3;
-    e.yearlyDayKind = weekday + 3;
-    e.monthlyPositionInterval = 1;
-    e.monthlyDateInterval = 1;
-    e.monthlyDate = e.day;
-    e.yearlyDate = e.day;
-    e.yearlyPositionMonth = e.month;
-    e.yearlyMonth = e.month;
+    fillRecurrenceFromDate(e, e.day >= 0 ? e.day / 7 : 0);
     if (e.type == Holiday) applyHolidayRule(e.holidayRule, e);
 }
 

@@ -35,6 +35,27 @@ int compareIgnoringCase(const char* a, const char* b, size_t size) {
 
 }  // namespace
 
+void fillRecurrenceFromDate(Event& e, int32_t position) {
+    int32_t weekday = isValidDate(e.month, e.day, e.year) ? dayOfWeek(e.month, e.day, e.year) : 0;
+    if (position > Last) position = Last;
+    e.dailyWeekdaysOnly = 0;
+    e.dailyInterval = 1;
+    e.weeklyInterval = 1;
+    e.weeklyDays = 1 << weekday;
+    e.monthlyByPosition = 0;
+    e.yearlyByPosition = 0;
+    e.monthlyPosition = position;
+    e.yearlyPosition = position;
+    e.monthlyDayKind = weekday + 3;
+    e.yearlyDayKind = weekday + 3;
+    e.monthlyPositionInterval = 1;
+    e.monthlyDateInterval = 1;
+    e.monthlyDate = e.day;
+    e.yearlyDate = e.day;
+    e.yearlyPositionMonth = e.month;
+    e.yearlyMonth = e.month;
+}
+
 bool newEvent(Event& e, int32_t month, int32_t day, int32_t year, int32_t minuteOfDay) {
     std::memset(&e, 0, sizeof e);
     if (minuteOfDay >= 0 && minuteOfDay <= 1438) {
@@ -56,25 +77,7 @@ bool newEvent(Event& e, int32_t month, int32_t day, int32_t year, int32_t minute
     e.holidayRule = -1;
     e.frequency = OneTime;
 
-    int32_t weekday = isValidDate(month, day, year) ? dayOfWeek(month, day, year) : 0;
-    int32_t position = day >= 1 ? (day - 1) / 7 : 0;
-    if (position > Last) position = Last;
-    e.dailyWeekdaysOnly = 0;
-    e.dailyInterval = 1;
-    e.weeklyInterval = 1;
-    e.weeklyDays = 1 << weekday;
-    e.monthlyByPosition = 0;
-    e.monthlyPosition = position;
-    e.yearlyPosition = position;
-    e.monthlyDayKind = weekday + 3;
-    e.yearlyDayKind = weekday + 3;
-    e.monthlyPositionInterval = 1;
-    e.monthlyDateInterval = 1;
-    e.monthlyDate = day;
-    e.yearlyByPosition = 0;
-    e.yearlyPositionMonth = month;
-    e.yearlyMonth = month;
-    e.yearlyDate = day;
+    fillRecurrenceFromDate(e, day >= 1 ? (day - 1) / 7 : 0);
     e.yearlyInterval = 1;
     e.endMonth = e.endDay = e.endYear = -1;
 

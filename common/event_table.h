@@ -54,6 +54,11 @@ struct EventTable {
     }
 };
 
+// Pre-fills the recurrence fields from the event's date, so that a change of
+// frequency starts from a sensible rule; position is the week of the month of
+// the "by position" rules (cut to the last).
+void fillRecurrenceFromDate(Event& e, int32_t position);
+
 // Fills e with the new-event defaults for the date; minuteOfDay 0..1438 makes
 // a timed event starting then, anything else an all-day event. The comment is
 // empty and there are no deleted occurrences.

@@ -11,6 +11,7 @@
 
 #include "app/shell/logic/commands.h"
 #include "app/shell/logic/main_window_rules.h"
+#include "common/file_dialog_win.h"
 #include "common/occurrence.h"
 #include "common/recurrence_text.h"
 #include "menus_win.h"
@@ -198,11 +199,7 @@ void chooseListFont(Program& p) {
     cf.rgbColors = COLORREF(l.textcolor) & 0xFFFFFF;
     cf.Flags = CF_SCREENFONTS | CF_EFFECTS | CF_INITTOLOGFONTSTRUCT;
     if (!ChooseFontA(&cf)) {
-        if (DWORD error = CommDlgExtendedError()) {
-            char text[32];
-            std::snprintf(text, sizeof text, "%lu", static_cast<unsigned long>(error));
-            MessageBoxA(p.mainWindow, text, "Error", MB_OK | MB_ICONWARNING);
-        }
+        reportCommonDialogFailure(p.mainWindow);
         return;
     }
     std::memcpy(l.listfont.data(), &lf, sizeof lf);

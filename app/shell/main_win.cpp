@@ -43,6 +43,7 @@
 #include "common/calendar_file.h"
 #include "common/env.h"
 #include "common/event_table.h"
+#include "common/file_dialog_win.h"
 #include "common/occurrence.h"
 #include "common/recurrence_text.h"
 #include "file_version_win.h"
@@ -86,23 +87,14 @@ int dialogId(int base) {
 }
 
 bool chooseBackupFile(const BackupFileDialog& d, std::string& path) {
-    char file[MAX_PATH] = {};
-    std::string filter = d.filterName + '\0' + d.filterPattern + '\0' + '\0';
-    OPENFILENAMEA ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = g_program->mainWindow;
-    ofn.lpstrFilter = filter.c_str();
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = MAX_PATH;
-    ofn.lpstrTitle = d.title.c_str();
-    ofn.lpstrDefExt = d.defaultExtension.c_str();
-    ofn.lpstrInitialDir = d.initialFolder.empty() ? nullptr : d.initialFolder.c_str();
-    ofn.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR |
-                (d.save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST);
-    BOOL ok = d.save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn);
-    if (!ok) return false;
-    path = file;
-    return true;
+    FileDialogRequest r;
+    r.owner = g_program->mainWindow;
+    r.save = d.save;
+    r.title = d.title;
+    r.filters = {d.filterName, d.filterPattern};
+    r.defaultExtension = d.defaultExtension;
+    r.initialFolder = d.initialFolder;
+    return chooseFileWithDialog(r, path);
 }
 
 // ---- Folders, preferences and the calendar -----------------------------------

@@ -91,8 +91,7 @@ TEST_F(Alarms, OpensAtNineAndCloseAcknowledges) {
     ASSERT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 1);
     ASSERT_TRUE(setListCheck(*program, list, 0, true));
     PostMessageA(w, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-    DWORD start = GetTickCount();
-    while (ackDate() != Date{6, 15, 2024} && GetTickCount() - start < kWait) Sleep(100);
+    waitFor([&] { return ackDate() == Date{6, 15, 2024}; }, kWait);
     EXPECT_EQ(ackDate(), (Date{6, 15, 2024}));
     EXPECT_FALSE(alarmWindow(1500));
 }
@@ -103,8 +102,7 @@ TEST_F(Alarms, SnoozeBringsItBackAfterTheSnoozeTime) {
     ASSERT_TRUE(w);
     SendMessageA(GetDlgItem(w, kSnoozeCombo), WM_SETTEXT, 0, LPARAM("15 minutes"));
     PostMessageA(w, WM_COMMAND, MAKEWPARAM(kSnooze, BN_CLICKED), 0);
-    DWORD start = GetTickCount();
-    while (IsWindow(w) && GetTickCount() - start < kWait) Sleep(50);
+    waitFor([&] { return !IsWindow(w); }, kWait);
     ASSERT_FALSE(IsWindow(w));
     setTime("2024-06-15 09:14");
     EXPECT_FALSE(alarmWindow(2500));

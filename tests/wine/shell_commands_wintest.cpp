@@ -24,15 +24,6 @@ namespace {
 constexpr DWORD kWait = 20000;
 constexpr int kListId = 20100;
 
-bool waitFor(const std::function<bool()>& condition, DWORD milliseconds = kWait) {
-    DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start > milliseconds) return false;
-        Sleep(50);
-    }
-    return true;
-}
-
 std::string controlText(HWND dialog, int id) {
     char text[512] = {};
     SendMessageA(GetDlgItem(dialog, id), WM_GETTEXT, sizeof text, LPARAM(text));

@@ -22,15 +22,6 @@ namespace {
 constexpr DWORD kWait = 20000;
 constexpr int kListId = 20100;
 
-bool waitFor(const std::function<bool()>& condition, DWORD milliseconds = kWait) {
-    DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start > milliseconds) return false;
-        Sleep(50);
-    }
-    return true;
-}
-
 class Shell : public ::testing::Test {
 protected:
     void SetUp() override {

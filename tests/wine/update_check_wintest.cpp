@@ -68,8 +68,7 @@ protected:
         if (pi.hProcess) CloseHandle(pi.hProcess);
         if (pi.hThread) CloseHandle(pi.hThread);
 
-        DWORD start = GetTickCount();
-        while (!fileExists(folder + "\\ports.txt") && GetTickCount() - start < kWait) Sleep(100);
+        waitFor([&] { return fileExists(folder + "\\ports.txt"); }, kWait);
         std::istringstream ports(text(readFile(folder + "\\ports.txt")));
         ports >> trustedPort >> roguePort;
         ASSERT_GT(trustedPort, 0) << "the update hosts did not start";
@@ -167,13 +166,11 @@ protected:
     }
     // Waits for a line of the server (with the text, when given).
     bool waitForLog(const char* server, const char* what = nullptr) {
-        DWORD start = GetTickCount();
-        do {
+        return waitFor([&] {
             for (const LogLine& l : log())
                 if (l.server == server && (!what || l.what == what)) return true;
-            Sleep(100);
-        } while (GetTickCount() - start < kWait);
-        return false;
+            return false;
+        }, kWait);
     }
 
     Date lastCheck() {
@@ -221,8 +218,7 @@ TEST_F(UpdateCheck, NewerVersionBringsTheQuestion) {
 
 TEST_F(UpdateCheck, NoNewerVersionStoresTodayWithoutQuestion) {
     run(trustedPort, "Tavrin 1.0\nno update\n");
-    DWORD start = GetTickCount();
-    while (lastCheck() != Date{6, 15, 2024} && GetTickCount() - start < kWait) Sleep(100);
+    waitFor([&] { return lastCheck() == Date{6, 15, 2024}; }, kWait);
     EXPECT_EQ(lastCheck(), (Date{6, 15, 2024}));
     EXPECT_TRUE(waitForLog("trusted", "/cgi-bin/tvversion.cgi?PROGVERS=1p0"));
     EXPECT_FALSE(waitForMessageBox(*program, 2500).window);

@@ -127,6 +127,15 @@ std::string windowText(HWND hwnd) {
 
 }  // namespace
 
+bool waitFor(const std::function<bool()>& condition, DWORD milliseconds) {
+    DWORD start = GetTickCount();
+    while (!condition()) {
+        if (GetTickCount() - start > milliseconds) return false;
+        Sleep(50);
+    }
+    return true;
+}
+
 HWND waitForWindow(const Process& p, const char* className, DWORD milliseconds,
                    bool mustBeVisible) {
     DWORD start = GetTickCount();

@@ -6,6 +6,7 @@
 
 #include "common/event_table.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +42,9 @@ public:
 private:
     PROCESS_INFORMATION info_{};
 };
+
+// Polls the condition every 50 ms until it holds (true) or the time is up (false).
+bool waitFor(const std::function<bool()>& condition, DWORD milliseconds = 20000);
 
 // A top-level window of the class owned by the process, waited for.
 HWND waitForWindow(const Process& p, const char* className, DWORD milliseconds,

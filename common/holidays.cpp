@@ -133,6 +133,18 @@ void applyHolidayRule(int32_t code, Event& e) {
     }
 }
 
+void makeComputedHoliday(Event& e, int32_t code) {
+    e.type = Holiday;
+    e.holidayRule = code;
+    e.frequency = Yearly;
+    e.yearlyInterval = 1;
+    e.month = 0;
+    e.day = 0;
+    e.year = -1;
+    e.endMonth = e.endDay = e.endYear = -1;
+    applyHolidayRule(code, e);
+}
+
 int32_t addBuiltInHolidays(EventTable& table, bool ask) {
     bool present[kHolidayCount] = {};
     int32_t already = 0;
@@ -161,14 +173,7 @@ int32_t addBuiltInHolidays(EventTable& table, bool ask) {
         if (onlyMissing && present[code]) continue;
         Event e;
         newEvent(e, now.month, now.day, now.year, -1);
-        e.type = Holiday;
-        e.holidayRule = code;
-        e.frequency = Yearly;
-        e.yearlyInterval = 1;
-        e.month = 0;
-        e.day = 0;
-        e.year = -1;
-        applyHolidayRule(code, e);
+        makeComputedHoliday(e, code);
         setField(e.name, kRules[code].name);
         if (addEvent(table, e, "", {}) < 0) return 0;
         ++added;

@@ -19,6 +19,9 @@ Date holidayDate(int32_t code, int32_t year);
 // Writes the yearly rule fields of the code into the event (reset to January 1,
 // date form, first, day kind 0 first).
 void applyHolidayRule(int32_t code, Event& e);
+// Makes the event the computed holiday of the code: type Holiday, its yearly
+// rule every year, no start date (month and day 0, year -1) and no end.
+void makeComputedHoliday(Event& e, int32_t code);
 
 // Appends the holidays to the table. With ask, and holidays already present,
 // asks whether to add all (Yes), only the missing ones (No) or none (Cancel).

@@ -297,27 +297,18 @@ void AlarmScheduler::carryOver(std::vector<DueItem>& items, bool fullRebuild) co
     }
 }
 
-void AlarmScheduler::rebuildDueList() {
+void AlarmScheduler::rebuildDueList() { recomputeDueList(true); }
+
+void AlarmScheduler::refreshDueList() { recomputeDueList(false); }
+
+void AlarmScheduler::recomputeDueList(bool full) {
     if (!table_) return;
     const Date t = today();
     try {
-        if (settingInt("prompts", "autoacknoalrm", 1)) autoAcknowledge(t);
-        std::vector<DueItem> items = computeItems(t, settingInt("prompts", "ackdef", 0) != 0);
-        carryOver(items, true);
-        due_.assign(std::move(items));
-        reindexEvents();
-    } catch (const std::bad_alloc&) {
-        showMessage(kOutOfMemory, PromptButtons::Ok, PromptIcon::Warning);
-        return;
-    }
-    updateDueTrayTip();
-}
-
-void AlarmScheduler::refreshDueList() {
-    if (!table_) return;
-    try {
-        std::vector<DueItem> items = computeItems(today(), false);
-        carryOver(items, false);
+        if (full && settingInt("prompts", "autoacknoalrm", 1)) autoAcknowledge(t);
+        std::vector<DueItem> items =
+            computeItems(t, full && settingInt("prompts", "ackdef", 0) != 0);
+        carryOver(items, full);
         due_.assign(std::move(items));
         reindexEvents();
     } catch (const std::bad_alloc&) {

@@ -230,6 +230,9 @@ public:
     int32_t eventIndexOf(uint32_t eventKey) const;
 
 private:
+    // The rebuild (full: automatic acknowledgment, the ackdef default, a full
+    // carry-over) or the refresh of the due list.
+    void recomputeDueList(bool full);
     std::vector<DueItem> computeItems(const Date& today, bool applyAckDefault) const;
     void autoAcknowledge(const Date& today);
     void reindexEvents() const;

@@ -1127,17 +1127,7 @@ bool VeventParser::finish(Parsed& out) {
     // (an RDATE list) or its rule are those the exporter writes for it.
     if (st.declaredHoliday && !e.timed) {
         int32_t code = computedHolidayOf(st.start.zone.date, st.rrules, st.rdates);
-        if (code >= 0) {
-            applyHolidayRule(code, e);
-            e.type = Holiday;
-            e.holidayRule = code;
-            e.frequency = Yearly;
-            e.yearlyInterval = 1;
-            e.month = 0;
-            e.day = 0;
-            e.year = -1;
-            e.endMonth = e.endDay = e.endYear = -1;
-        }
+        if (code >= 0) makeComputedHoliday(e, code);
     }
 
     // Deleted occurrences, every date of every EXDATE line.

@@ -104,8 +104,8 @@ const std::vector<StoredEvent>& recurring() {
     return events;
 }
 
-void BM_MixedEventsOneYear(benchmark::State& state) {
-    const auto& events = mixed();
+// Every event's occurrences in 2025, once per iteration; the occurrences of one pass.
+int64_t expandOneYear(benchmark::State& state, const std::vector<StoredEvent>& events) {
     std::vector<int64_t> days;
     int64_t total = 0;
     for (auto _ : state) {
@@ -116,6 +116,12 @@ void BM_MixedEventsOneYear(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(total);
     }
+    return total;
+}
+
+void BM_MixedEventsOneYear(benchmark::State& state) {
+    const auto& events = mixed();
+    int64_t total = expandOneYear(state, events);
     state.counters["events"] = double(events.size());
     state.counters["occurrences"] =
         benchmark::Counter(double(total) * double(state.iterations()), benchmark::Counter::kIsRate);
@@ -165,16 +171,7 @@ BENCHMARK(BM_MonthGridByOccursOn)->Unit(benchmark::kMillisecond);
 
 void BM_RecurringRulesOurs(benchmark::State& state) {
     const auto& events = recurring();
-    std::vector<int64_t> days;
-    int64_t total = 0;
-    for (auto _ : state) {
-        total = 0;
-        for (const StoredEvent& s : events) {
-            occurrenceDaysInRange(s, kYearFirst, kYearLast, days);
-            total += int64_t(days.size());
-        }
-        benchmark::DoNotOptimize(total);
-    }
+    int64_t total = expandOneYear(state, events);
     state.counters["per_pass"] = double(total);
     state.counters["occurrences"] =
         benchmark::Counter(double(total) * double(state.iterations()), benchmark::Counter::kIsRate);

@@ -9,6 +9,7 @@
 
 #include "app/store/calendar_cipher.h"
 #include "app/store/cryptfile.h"
+#include "tests/shared/sevenzip_sample.h"
 #include "support/test_env.h"
 
 namespace tavrin {
@@ -171,17 +172,11 @@ TEST(CryptBytes, EmptyCalendarBodyStillCarriesSaltVerifierAndCode) {
     EXPECT_EQ(back, body);
 }
 
-// The data of a stored zip entry that 7-Zip encrypted with AES-256 (strength
-// 3) for a 52-character password; checks the counter, keys and code against
-// the outside reference even where 7z is not installed.
+// 7-Zip's AES-256 entry: checks the counter, keys and code against the
+// outside reference even where 7z is not installed.
 TEST(CryptBytes, DecryptsAnEntrySealedBy7Zip) {
-    const char* hex =
-        "4383c885225f291016426db29037a31ae31f83a67202b86ef097f097f3b5e41bd5af1d79a7ee54a4a43f"
-        "16d9499f861cf358943fe52a169fa4b0de1d079a93776b53a9bb";
-    std::vector<uint8_t> sealed, plain;
-    for (const char* h = hex; h[0] && h[1]; h += 2)
-        sealed.push_back(uint8_t(std::stoi(std::string(h, 2), nullptr, 16)));
-    const std::string password = "AFortyEightOrMoreCharacterPasswordForTheStrongestKey";
+    std::vector<uint8_t> sealed = test::sevenZipSealedSample(), plain;
+    const std::string password = test::kSevenZipPassword;
     ASSERT_EQ(decryptBytes(sealed.data(), sealed.size(), password, plain), kCryptOk);
     EXPECT_EQ(std::string(plain.begin(), plain.end()), "The body of a calendar, sealed by 7-Zip.");
     EXPECT_EQ(decryptBytes(sealed.data(), sealed.size(), password + "!", plain),

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/store/cryptfile.h"
+#include "tests/shared/sevenzip_sample.h"
 
 namespace tavrin {
 namespace {
@@ -29,14 +30,8 @@ TEST(CryptFileWin, RoundTripsAtEveryKeySize) {
 }
 
 TEST(CryptFileWin, DecryptsAnEntrySealedBy7Zip) {
-    const char* hex =
-        "4383c885225f291016426db29037a31ae31f83a67202b86ef097f097f3b5e41bd5af1d79a7ee54a4a43f"
-        "16d9499f861cf358943fe52a169fa4b0de1d079a93776b53a9bb";
-    std::vector<uint8_t> sealed, plain;
-    for (const char* h = hex; h[0] && h[1]; h += 2)
-        sealed.push_back(uint8_t(std::stoi(std::string(h, 2), nullptr, 16)));
-    ASSERT_EQ(decryptBytes(sealed.data(), sealed.size(),
-                           "AFortyEightOrMoreCharacterPasswordForTheStrongestKey", plain),
+    std::vector<uint8_t> sealed = test::sevenZipSealedSample(), plain;
+    ASSERT_EQ(decryptBytes(sealed.data(), sealed.size(), test::kSevenZipPassword, plain),
               kCryptOk);
     EXPECT_EQ(std::string(plain.begin(), plain.end()), "The body of a calendar, sealed by 7-Zip.");
 }

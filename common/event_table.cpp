@@ -1,6 +1,7 @@
 #include "event_table.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <cctype>
 #include <cstring>
 #include <new>
@@ -146,21 +147,67 @@ int32_t findEventByUniqueId(const EventTable& table, int32_t id) {
     return -1;
 }
 
+std::vector<int32_t> findEventsByUniqueIds(const EventTable& table,
+                                           const std::vector<int32_t>& ids) {
+    std::unordered_map<int32_t, int32_t> indexOf;
+    indexOf.reserve(table.events.size());
+    for (int32_t i = 0; i < table.count(); ++i)
+        indexOf.emplace(table.events[size_t(i)].ev.uniqueId, i);   // the first of duplicates
+    std::vector<int32_t> out;
+    out.reserve(ids.size());
+    for (int32_t id : ids) {
+        auto it = indexOf.find(id);
+        if (it != indexOf.end()) out.push_back(it->second);
+    }
+    return out;
+}
+
+namespace {
+
+bool outlookSyncActive() {
+    return settingInt("conduit", "outinst", 0) == 1 && settingInt("conduit", "outen", 1) == 1;
+}
+
+// An event known to Outlook stays as a tombstone while Outlook sync is active.
+bool keptAsTombstone(Event& e, bool outlookActive) {
+    if (!outlookActive || e.outlookRecordId == 0) return false;
+    e.outlookSyncFlags |= 2;
+    e.handheldSyncFlags = 0;
+    e.handheldRecordId = 0;
+    return true;
+}
+
+}  // namespace
+
 void deleteEvent(EventTable& table, int32_t index, bool logForGoogle) {
     if (index < 0 || index >= table.count()) return;
     Event& e = table.events[size_t(index)].ev;
-    bool outlookActive = settingInt("conduit", "outinst", 0) == 1 &&
-                         settingInt("conduit", "outen", 1) == 1;
-    if (outlookActive && e.outlookRecordId != 0) {
-        e.outlookSyncFlags |= 2;
-        e.handheldSyncFlags = 0;
-        e.handheldRecordId = 0;
-        return;
-    }
+    if (keptAsTombstone(e, outlookSyncActive())) return;
     if (logForGoogle && env().logGoogleDelete) env().logGoogleDelete(e.uniqueId);
     table.events.erase(table.events.begin() + index);
     if (table.selected == index) table.selected = -1;
     else if (table.selected > index) --table.selected;
+}
+
+void deleteEvents(EventTable& table, const std::vector<int32_t>& indexes, bool logForGoogle) {
+    const bool outlookActive = outlookSyncActive();
+    std::vector<char> gone(table.events.size(), 0);
+    for (int32_t index : indexes) {
+        if (index < 0 || index >= table.count() || gone[size_t(index)]) continue;
+        Event& e = table.events[size_t(index)].ev;
+        if (keptAsTombstone(e, outlookActive)) continue;
+        if (logForGoogle && env().logGoogleDelete) env().logGoogleDelete(e.uniqueId);
+        gone[size_t(index)] = 1;
+    }
+    int32_t kept = 0, selected = -1;
+    for (int32_t i = 0; i < table.count(); ++i) {
+        if (gone[size_t(i)]) continue;
+        if (i == table.selected) selected = kept;
+        if (kept != i) table.events[size_t(kept)] = std::move(table.events[size_t(i)]);
+        ++kept;
+    }
+    table.events.resize(size_t(kept));
+    table.selected = selected;
 }
 
 bool sortsBefore(const Event& next, const Event& current) {

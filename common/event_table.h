@@ -77,11 +77,17 @@ int32_t addEvent(EventTable& table, const Event& e, const std::string& comment,
                  const std::vector<ExceptionDate>& exceptions);
 
 int32_t findEventByUniqueId(const EventTable& table, int32_t id);
+// The table indexes of the events with these unique IDs, in the same order, in
+// one pass over the table; events that are gone are left out.
+std::vector<int32_t> findEventsByUniqueIds(const EventTable& table, const std::vector<int32_t>& ids);
 
 // Removes the event, or leaves an Outlook tombstone when Outlook sync is active
 // and the event is known to Outlook. With logForGoogle the unique ID of a
 // removed event goes to the Google delete log first.
 void deleteEvent(EventTable& table, int32_t index, bool logForGoogle);
+// deleteEvent for many events at once (indexes in any order, repeats ignored),
+// with a single pass that closes the gaps.
+void deleteEvents(EventTable& table, const std::vector<int32_t>& indexes, bool logForGoogle);
 
 // Orders the table: all-day events first (by alarm time, then name ignoring
 // case), then timed events by start time; the order is stable and the

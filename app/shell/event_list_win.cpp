@@ -6,6 +6,7 @@
 #include <commdlg.h>
 
 #include <algorithm>
+#include <unordered_set>
 #include <cstdio>
 #include <cstring>
 
@@ -42,6 +43,10 @@ bool listed(const Event& e) {
     }
 }
 
+size_t selectedListCount(Program& p) {
+    return p.list ? size_t(ListView_GetSelectedCount(p.list)) : 0;
+}
+
 std::vector<int32_t> selectedListIds(Program& p) {
     std::vector<int32_t> ids;
     if (!p.list) return ids;
@@ -54,22 +59,31 @@ std::vector<int32_t> selectedListIds(Program& p) {
 // Refills the rows after any change of the table; the selection is kept by
 // unique ID, so no row ever names another event than before.
 void refillList(Program& p, int32_t selectNear) {
-    std::vector<int32_t> previous = selectedListIds(p);
+    std::vector<int32_t> previousIds = selectedListIds(p);
+    std::unordered_set<int32_t> previous(previousIds.begin(), previousIds.end());
     p.listIds.clear();
-    for (const StoredEvent& s : p.table.events)
-        if (listed(s.ev)) p.listIds.push_back(s.ev.uniqueId);
+    p.listIndexHints.clear();
+    for (int32_t i = 0; i < p.table.count(); ++i) {
+        const Event& e = p.table.events[size_t(i)].ev;
+        if (!listed(e)) continue;
+        p.listIds.push_back(e.uniqueId);
+        p.listIndexHints.push_back(i);
+    }
+    // The selection is put back row by row; the displays follow once, below.
+    p.listRefilling = true;
     ListView_SetItemCountEx(p.list, int(p.listIds.size()), LVSICF_NOSCROLL);
     ListView_SetItemState(p.list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
-    for (int32_t id : previous) {
-        auto it = std::find(p.listIds.begin(), p.listIds.end(), id);
-        if (it != p.listIds.end())
-            ListView_SetItemState(p.list, int(it - p.listIds.begin()), LVIS_SELECTED, LVIS_SELECTED);
+    if (!previous.empty()) {
+        for (size_t row = 0; row < p.listIds.size(); ++row)
+            if (previous.count(p.listIds[row]))
+                ListView_SetItemState(p.list, int(row), LVIS_SELECTED, LVIS_SELECTED);
     }
     if (selectNear >= 0 && !p.listIds.empty()) {
         int row = std::min<int>(selectNear, int(p.listIds.size()) - 1);
         ListView_SetItemState(p.list, row, LVIS_SELECTED | LVIS_FOCUSED,
                               LVIS_SELECTED | LVIS_FOCUSED);
     }
+    p.listRefilling = false;
     InvalidateRect(p.list, nullptr, FALSE);
     updateStatusBar(p);
     updateCommandStates(p);
@@ -78,7 +92,11 @@ void refillList(Program& p, int32_t selectNear) {
 void listCellText(Program& p, int row, int column, char* out, int size) {
     out[0] = 0;
     if (row < 0 || size_t(row) >= p.listIds.size()) return;
-    int32_t index = findEventByUniqueId(p.table, p.listIds[size_t(row)]);
+    // The index the event had at the refill, unless the table changed since.
+    const int32_t id = p.listIds[size_t(row)];
+    int32_t index = p.listIndexHints[size_t(row)];
+    if (index >= p.table.count() || p.table.events[size_t(index)].ev.uniqueId != id)
+        index = findEventByUniqueId(p.table, id);
     if (index < 0) return;
     const StoredEvent& s = p.table.events[size_t(index)];
     std::string text;
@@ -150,12 +168,7 @@ void deleteFromList(Program& p) {
 
 // The table indexes of the selected list events.
 std::vector<int32_t> selectedListIndexes(Program& p) {
-    std::vector<int32_t> indexes;
-    for (int32_t id : selectedListIds(p)) {
-        int32_t index = findEventByUniqueId(p.table, id);
-        if (index >= 0) indexes.push_back(index);
-    }
-    return indexes;
+    return findEventsByUniqueIds(p.table, selectedListIds(p));
 }
 
 bool everySelectedAcknowledged(Program& p) {

@@ -76,12 +76,7 @@ void exportEvents(Program& p, const std::vector<int32_t>& indexes, bool selectio
 }
 
 void exportSelection(Program& p) {
-    std::vector<int32_t> indexes;
-    for (int32_t id : selectedListIds(p)) {
-        int32_t index = findEventByUniqueId(p.table, id);
-        if (index >= 0) indexes.push_back(index);
-    }
-    exportEvents(p, indexes, true);
+    exportEvents(p, selectedListIndexes(p), true);
 }
 
 }  // namespace tavrin::shell

@@ -181,7 +181,7 @@ bool refusedWhileBusy() {
 bool commandEnabled(int32_t id) {
     Program& p = *g_program;
     if (!commandAvailable(id)) return false;
-    size_t selected = p.list ? selectedListIds(p).size() : 0;
+    size_t selected = selectedListCount(p);
     switch (id) {
     case cmd::Delete:
     case cmd::ListDelete:
@@ -549,7 +549,7 @@ void updateStatusBar(Program& p) {
     f.holidays = s.include.holidays != 0;
     f.hidden = s.include.disabled != 0;
     setStatusPart(p, 0, filterStateText(f));
-    setStatusPart(p, 1, "\t" + selectionCountText(int32_t(selectedListIds(p).size()),
+    setStatusPart(p, 1, "\t" + selectionCountText(int32_t(selectedListCount(p)),
                                                   int32_t(p.listIds.size())));
     SYSTEMTIME now;
     GetLocalTime(&now);
@@ -665,13 +665,14 @@ LRESULT onNotify(Program& p, NMHDR* n) {
         }
         case LVN_ITEMCHANGED:
         case LVN_ODSTATECHANGED:
+            if (p.listRefilling) return 0;
             updateStatusBar(p);
             updateCommandStates(p);
             return 0;
         case NM_RCLICK: {
             HMENU menu = buildMenu(listItemMenu(everySelectedAcknowledged(p)), true);
             refreshMenuStates(menu, commandEnabled);
-            if (selectedListIds(p).size() > 1) EnableMenuItem(menu, cmd::ListEdit, MF_BYCOMMAND | MF_GRAYED);
+            if (selectedListCount(p) > 1) EnableMenuItem(menu, cmd::ListEdit, MF_BYCOMMAND | MF_GRAYED);
             POINT pt;
             GetCursorPos(&pt);
             TrackPopupMenu(menu, TPM_RIGHTBUTTON, pt.x, pt.y, 0, p.mainWindow, nullptr);

@@ -72,6 +72,8 @@ struct Program {
     bool trayUpdateFailed = false;
     Date today;
     std::vector<int32_t> listIds;   // unique IDs of the list rows
+    std::vector<int32_t> listIndexHints;   // each row's table index at the last refill
+    bool listRefilling = false;     // selection changes of a refill are not reported one by one
     std::string statusTexts[4];
     UpdateChecker updateCheck;
 };
@@ -99,6 +101,9 @@ std::string shortDate(const Date& d);
 // Whether the Include menu lets the event show (list and calendar).
 bool listed(const Event& e);
 std::vector<int32_t> selectedListIds(Program& p);
+// How many rows are selected, without collecting them (the menus, buttons and
+// status bar ask on every selection change).
+size_t selectedListCount(Program& p);
 std::vector<int32_t> selectedListIndexes(Program& p);
 bool everySelectedAcknowledged(Program& p);
 void refillList(Program& p, int32_t selectNear = -1);

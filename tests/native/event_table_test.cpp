@@ -137,6 +137,29 @@ TEST(EventTable, DeleteRemovesOrLeavesAnOutlookTombstone) {
     EXPECT_EQ(table.count(), 1);
 }
 
+TEST(EventTable, DeleteManyAtOnceKeepsTombstonesOrderAndSelection) {
+    test::TestEnv t;
+    std::vector<int32_t> googleLog;
+    env().logGoogleDelete = [&](int32_t id) { googleLog.push_back(id); };
+    EventTable table;
+    for (const char* name : {"a", "b", "c", "d", "e"}) add(table, allDay(name, 8, 0));
+    table.events[3].ev.outlookRecordId = 9;   // "d" is known to Outlook
+    table.selected = 4;                       // "e"
+    t.settings.ints["conduit/outinst"] = 1;
+
+    EXPECT_EQ(findEventsByUniqueIds(table, {5, 999, 1, 3}), (std::vector<int32_t>{4, 0, 2}));
+    deleteEvents(table, {3, 0, 2, 0, 17}, true);   // any order, repeats and strays ignored
+    std::vector<std::string> names;
+    for (const StoredEvent& s : table.events) names.push_back(fieldText(s.ev.name));
+    EXPECT_EQ(names, (std::vector<std::string>{"b", "d", "e"}));
+    EXPECT_TRUE(table.events[1].ev.isTombstone());
+    EXPECT_EQ(googleLog, (std::vector<int32_t>{1, 3}));
+    EXPECT_EQ(table.selected, 2);   // still "e"
+
+    deleteEvents(table, {2}, false);
+    EXPECT_EQ(table.selected, -1);
+}
+
 TEST(EventTable, SortOrder) {
     test::TestEnv t;
     EventTable table;

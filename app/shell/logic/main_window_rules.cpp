@@ -111,16 +111,12 @@ ListDeleteResult deleteListSelection(
     if (showMessage(question, PromptButtons::YesNo, PromptIcon::Question) != PromptAnswer::Yes)
         return ListDeleteResult::Cancelled;
     // The rows hold unique IDs, so an event that went meanwhile is simply skipped.
-    std::vector<int32_t> indices;
-    for (int32_t id : selectedIds) {
-        int32_t index = findEventByUniqueId(table, id);
-        if (index >= 0) indices.push_back(index);
-    }
+    std::vector<int32_t> indices = findEventsByUniqueIds(table, selectedIds);
     std::sort(indices.rbegin(), indices.rend());
     indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
     for (int32_t index : indices)
         if (env().logGoogleDelete) env().logGoogleDelete(table.events[size_t(index)].ev.uniqueId);
-    for (int32_t index : indices) deleteEvent(table, index, false);
+    deleteEvents(table, indices, false);
     return indices.empty() ? ListDeleteResult::Nothing : ListDeleteResult::Deleted;
 }
 

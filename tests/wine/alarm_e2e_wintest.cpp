@@ -49,15 +49,13 @@ protected:
         e.ackStampYear = 2024;
         addEvent(t, e, "", {});
         ASSERT_TRUE(writeFile(cal, serializeCalendar(t)));
-        program = std::make_unique<Process>(tavrinTestExe(), "\"" + cal + "\"");
-        main = waitForWindow(*program, "Tavrin", kWait, true);
+        program = startOnCalendar(tavrinTestExe(), cal, main);
         ASSERT_TRUE(main);
     }
     void TearDown() override {
         SetEnvironmentVariableA("TAVRIN_TEST_CLOCK", nullptr);
         if (program && program->running()) {
-            PostMessageA(main, WM_COMMAND, cmd::Exit, 0);
-            EXPECT_EQ(program->wait(kWait), 0);
+            EXPECT_EQ(exitTavrin(*program, main, kWait), 0);
         }
     }
     void setTime(const char* text) { writeFile(clock, std::vector<uint8_t>(text, text + strlen(text))); }

@@ -29,13 +29,11 @@ protected:
     }
     void start(const EventTable& t) {
         ASSERT_TRUE(writeFile(cal, serializeCalendar(t)));
-        program = std::make_unique<Process>(tavrinExe(), "\"" + cal + "\"");
-        main = waitForWindow(*program, "Tavrin", kWait, true);
+        program = startOnCalendar(tavrinExe(), cal, main);
         ASSERT_TRUE(main);
     }
     void exitProgram() {
-        PostMessageA(main, WM_COMMAND, cmd::Exit, 0);
-        EXPECT_EQ(program->wait(kWait), 0);
+        EXPECT_EQ(exitTavrin(*program, main, kWait), 0);
     }
     void TearDown() override {
         if (program && program->running()) exitProgram();

@@ -41,14 +41,12 @@ protected:
         addEvent(t, e, "bring the blanket", {});
         ASSERT_TRUE(writeFile(cal, serializeCalendar(t)));
         ASSERT_TRUE(writeFile(ics, std::vector<uint8_t>(kTwoEvents, kTwoEvents + strlen(kTwoEvents))));
-        program = std::make_unique<Process>(tavrinExe(), "\"" + cal + "\"");
-        main = waitForWindow(*program, "Tavrin", kWait, true);
+        program = startOnCalendar(tavrinExe(), cal, main);
         ASSERT_TRUE(main);
     }
     void TearDown() override {
         if (program && program->running()) {
-            PostMessageA(main, WM_COMMAND, cmd::Exit, 0);
-            EXPECT_EQ(program->wait(kWait), 0);
+            EXPECT_EQ(exitTavrin(*program, main, kWait), 0);
         }
     }
     void expectImportOfTwo(const char* question) {

@@ -42,15 +42,13 @@ protected:
     }
     void write(const EventTable& table) { ASSERT_TRUE(writeFile(cal, serializeCalendar(table))); }
     void launch() {
-        program = std::make_unique<Process>(tavrinExe(), "\"" + cal + "\"");
-        main = waitForWindow(*program, "Tavrin", kWait, true);
+        program = startOnCalendar(tavrinExe(), cal, main);
         ASSERT_TRUE(main);
         list = child(main, kListId);
         ASSERT_TRUE(list);
     }
     void exitProgram() {
-        PostMessageA(main, WM_COMMAND, cmd::Exit, 0);
-        EXPECT_EQ(program->wait(kWait), 0);
+        EXPECT_EQ(exitTavrin(*program, main, kWait), 0);
         program.reset();
     }
     void TearDown() override {

@@ -34,14 +34,12 @@ protected:
     }
     void start(const std::vector<const char*>& names) {
         ASSERT_TRUE(writeFile(cal, serializeCalendar(calendarWith(names))));
-        program = std::make_unique<Process>(tavrinExe(), "\"" + cal + "\"");
-        main = waitForWindow(*program, "Tavrin", kWait, true);
+        program = startOnCalendar(tavrinExe(), cal, main);
         ASSERT_TRUE(main);
     }
     void TearDown() override {
         if (program && program->running()) {
-            PostMessageA(main, WM_COMMAND, cmd::Exit, 0);
-            EXPECT_EQ(program->wait(kWait), 0);
+            EXPECT_EQ(exitTavrin(*program, main, kWait), 0);
         }
     }
     ScratchFolder dir{"shell"};
@@ -190,8 +188,7 @@ TEST_F(Shell, DeletingOneOccurrenceOfAWeeklyEvent) {
     e.weeklyDays = 1 << 2;
     addEvent(t, e, "", {});
     ASSERT_TRUE(writeFile(cal, serializeCalendar(t)));
-    program = std::make_unique<Process>(tavrinExe(), "\"" + cal + "\"");
-    main = waitForWindow(*program, "Tavrin", kWait, true);
+    program = startOnCalendar(tavrinExe(), cal, main);
     ASSERT_TRUE(main);
     ASSERT_TRUE(selectListRows(*program, child(main, kListId), {0}));
     PostMessageA(main, WM_COMMAND, cmd::Delete, 0);

@@ -124,8 +124,7 @@ protected:
     void TearDown() override {
         SetEnvironmentVariableA("TAVRIN_TEST_CLOCK", nullptr);
         if (program && program->running()) {
-            PostMessageA(main, WM_COMMAND, cmd::Exit, 0);
-            EXPECT_EQ(program->wait(kWait), 0);
+            EXPECT_EQ(exitTavrin(*program, main, kWait), 0);
         }
     }
 
@@ -139,8 +138,7 @@ protected:
         EventTable t;
         defaultCategories(t);
         ASSERT_TRUE(writeFile(cal, serializeCalendar(t)));
-        program = std::make_unique<Process>(tavrinTestExe(), "\"" + cal + "\"");
-        main = waitForWindow(*program, "Tavrin", kWait, true);
+        program = startOnCalendar(tavrinTestExe(), cal, main);
         ASSERT_TRUE(main);
         setTime("2024-06-15 09:05:01");
     }
@@ -230,8 +228,7 @@ TEST_F(UpdateCheck, UntrustedCertificateGetsNoRequest) {
     ASSERT_TRUE(waitForLog("rogue")) << "the check did not reach the host";
     EXPECT_FALSE(waitForMessageBox(*program, 3000).window);
     // At exit the program waits for its check and would store its result.
-    PostMessageA(main, WM_COMMAND, cmd::Exit, 0);
-    EXPECT_EQ(program->wait(kWait), 0);
+    EXPECT_EQ(exitTavrin(*program, main, kWait), 0);
     // It connected and left without a request.
     for (const LogLine& l : log()) {
         EXPECT_EQ(l.server, "rogue");

@@ -127,6 +127,18 @@ std::string windowText(HWND hwnd) {
 
 }  // namespace
 
+std::unique_ptr<Process> startOnCalendar(const std::string& exe, const std::string& calendar,
+                                         HWND& mainWindow) {
+    auto program = std::make_unique<Process>(exe, "\"" + calendar + "\"");
+    mainWindow = waitForWindow(*program, "Tavrin", 20000, true);
+    return program;
+}
+
+int exitTavrin(Process& program, HWND mainWindow, DWORD milliseconds) {
+    PostMessageA(mainWindow, WM_COMMAND, 40003 /* Exit */, 0);
+    return program.wait(milliseconds);
+}
+
 bool waitFor(const std::function<bool()>& condition, DWORD milliseconds) {
     DWORD start = GetTickCount();
     while (!condition()) {

@@ -7,6 +7,7 @@
 #include "common/event_table.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +43,13 @@ public:
 private:
     PROCESS_INFORMATION info_{};
 };
+
+// Starts exe (Tavrin.exe or its test build) on the calendar file and waits for
+// its visible main window (null when it did not show).
+std::unique_ptr<Process> startOnCalendar(const std::string& exe, const std::string& calendar,
+                                         HWND& mainWindow);
+// Ends a started Tavrin through its Exit command: the exit code, -1 on timeout.
+int exitTavrin(Process& program, HWND mainWindow, DWORD milliseconds = 20000);
 
 // Polls the condition every 50 ms until it holds (true) or the time is up (false).
 bool waitFor(const std::function<bool()>& condition, DWORD milliseconds = 20000);

@@ -16,6 +16,9 @@ fi
 
 jobs=${TAVRIN_JOBS:-$(nproc)}
 
+# The compiler cache is keyed on paths relative to the tree, so every work tree shares it.
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
+
 cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C build/native -j "$jobs"
 

@@ -12,7 +12,7 @@ need_pkgs=(
   p7zip-full libical-dev
   python3 python3-dateutil python3-icalendar python3-recurring-ical-events python3-ephem
   unicode-cldr-core tzdata
-  dpkg-dev
+  dpkg-dev ccache
 )
 
 if [ "$(id -u)" -ne 0 ]; then

@@ -158,13 +158,8 @@ void createCalendar(Program& p) {
     };
     c.statusText = [](const std::string& text) {
         Program& q = *g_program;
-        if (!text.empty()) {
-            q.statusTexts[0] = text;
-            SendMessageA(q.status, SB_SETTEXTA, 0, LPARAM(text.c_str()));
-        } else {
-            q.statusTexts[0].clear();
-            updateStatusBar(q);
-        }
+        if (!text.empty()) holdStatusPart0(q, text);
+        else releaseStatusPart0(q);
     };
     c.contextMenu = [](int32_t menuId, POINT screen) {
         Program& q = *g_program;

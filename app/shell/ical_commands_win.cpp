@@ -43,6 +43,20 @@ void handleCommandLineArguments(Program& p, const std::string& argument) {
     if (ical::importCommandLineFile(p.table, path, false, result)) afterImport(p, result);
 }
 
+void runPendingArguments(Program& p) {
+    // Each pass may open message boxes whose loops take further hand-overs:
+    // they join the queue and are run here in turn, never one inside another.
+    if (p.runningArguments) return;
+    p.runningArguments = true;
+    while (!p.pendingArguments.empty()) {
+        PendingArguments next = std::move(p.pendingArguments.front());
+        p.pendingArguments.pop_front();
+        if (next.fromSecondInstance) restoreFromTray(p);
+        handleCommandLineArguments(p, next.text);
+    }
+    p.runningArguments = false;
+}
+
 void importDropped(Program& p, HDROP drop) {
     std::vector<std::string> paths;
     UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);

@@ -160,7 +160,12 @@ void loadPreferences(Program& p) {
     env().settings = &reader;
 }
 
-bool saveTable(Program& p) { return saveCalendar(p.table, p.calendarFilePath); }
+// A table that was never read from the file (start-up not done, or the load
+// failed) is never written over it.
+bool saveTable(Program& p) {
+    if (!p.tableLoaded) return false;
+    return saveCalendar(p.table, p.calendarFilePath);
+}
 
 void savePreferences(Program& p) {
     p.preferences.windowState = IsZoomed(p.mainWindow) ? 3 : IsIconic(p.mainWindow) ? 2 : 1;
@@ -321,6 +326,8 @@ INT_PTR CALLBACK confirmExitProc(HWND dlg, UINT message, WPARAM wParam, LPARAM) 
 }
 
 void runCommand(Program& p, int32_t id) {
+    // Nothing runs on a calendar that start-up has not finished loading.
+    if (!p.startupFinished) return;
     if (!commandEnabled(id)) return;
     const CommandInfo* info = findCommand(id);
     if (info && info->changesEvents) {
@@ -539,6 +546,16 @@ void setStatusPart(Program& p, int part, const std::string& text) {
                  LPARAM(text.c_str()));
 }
 
+void holdStatusPart0(Program& p, const std::string& text) {
+    p.statusPart0Held = true;
+    setStatusPart(p, 0, text);
+}
+
+void releaseStatusPart0(Program& p) {
+    p.statusPart0Held = false;
+    updateStatusBar(p);
+}
+
 void updateStatusBar(Program& p) {
     if (!p.status) return;
     FilterState f;
@@ -548,7 +565,8 @@ void updateStatusBar(Program& p) {
     f.scheduled = s.include.scheduled != 0;
     f.holidays = s.include.holidays != 0;
     f.hidden = s.include.disabled != 0;
-    setStatusPart(p, 0, filterStateText(f));
+    // Menu help and a view's description of an event keep part 0 while they last.
+    if (!p.statusPart0Held) setStatusPart(p, 0, filterStateText(f));
     setStatusPart(p, 1, "\t" + selectionCountText(int32_t(selectedListCount(p)),
                                                   int32_t(p.listIds.size())));
     SYSTEMTIME now;
@@ -589,6 +607,7 @@ bool createMainWindowContents(HWND hwnd) {
     if (!p.toolbar || !p.list || !p.status) return false;
     createCalendar(p);
     if (!loadCalendar(p.table, p.calendarFilePath, false)) return false;
+    p.tableLoaded = true;
     sortEventTable(p.table);
 
     AlarmHost& h = p.alarmHost;
@@ -596,7 +615,9 @@ bool createMainWindowContents(HWND hwnd) {
     h.trayIconExists = [] { return g_program->trayIconPresent; };
     h.setTrayTip = [](const std::string& tip) { setTrayTip(*g_program, tip); };
     h.refreshViews = [] { refillList(*g_program); };
-    h.saveCalendar = [](const EventTable& t) { return saveCalendar(t, g_program->calendarFilePath); };
+    h.saveCalendar = [](const EventTable& t) {
+        return g_program->tableLoaded && saveCalendar(t, g_program->calendarFilePath);
+    };
     h.requestExit = [] {
         // The exit runs from the message loop, not inside the alarm check.
         PostMessageA(g_program->mainWindow, WM_COMMAND, cmd::Exit, 0);
@@ -791,16 +812,22 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case WM_NOTIFY:
         return onNotify(p, reinterpret_cast<NMHDR*>(lParam));
     case WM_MENUSELECT: {
+        if (HIWORD(wParam) == 0xFFFF && lParam == 0) {   // the menu closed
+            releaseStatusPart0(p);
+            return 0;
+        }
         UINT id = LOWORD(wParam);
         const CommandInfo* c = (HIWORD(wParam) & MF_POPUP) ? nullptr : findCommand(int32_t(id));
         std::string help = c ? c->help
                              : (HIWORD(wParam) & MF_POPUP) && HMENU(lParam) == p.mainMenu
                                    ? topMenuHelp(int32_t(id))
                                    : "";
-        SendMessageA(p.status, SB_SETTEXTA, 0, LPARAM(help.c_str()));
-        p.statusTexts[0] = help;
+        holdStatusPart0(p, help);
         return 0;
     }
+    case WM_EXITMENULOOP:
+        releaseStatusPart0(p);
+        return 0;
     case WM_CHAR:
         if (int32_t id = commandForCharacter(char(wParam))) runCommand(p, id);
         return 0;
@@ -812,8 +839,10 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         std::optional<std::string> args =
             acceptCopiedCommandLine(uint32_t(cds->dwData), cds->lpData, cds->cbData);
         if (!args) return 0;
-        restoreFromTray(p);
-        handleCommandLineArguments(p, *args);
+        // A hand-over can come while start-up still waits for an answer (the
+        // password, a damaged file) with nothing loaded: it waits its turn.
+        p.pendingArguments.push_back({*args, true});
+        if (p.startupFinished) runPendingArguments(p);
         return 1;
     }
     case kTrayCallback:
@@ -838,7 +867,7 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         importDropped(p, HDROP(wParam));
         return 0;
     case kCommandLineMessage:
-        handleCommandLineArguments(p, *reinterpret_cast<const std::string*>(lParam));
+        if (p.startupFinished) runPendingArguments(p);
         return 0;
     case WM_CLOSE:
         PostMessageA(hwnd, WM_COMMAND, cmd::HideToTray, 0);
@@ -996,10 +1025,12 @@ int startProgram(const std::string& commandLine, int showCommand) {
         UpdateWindow(hwnd);
     }
     allowCopyDataFromLowerIntegrity();
-    if (commandLine.size() <= 500) {
-        std::string argument = commandLineArgument(commandLine);
-        SendMessageA(hwnd, kCommandLineMessage, 0, LPARAM(&argument));
-    }
+    // The program's own arguments go first, then whatever second instances
+    // handed over while start-up ran.
+    if (commandLine.size() <= 500)
+        program.pendingArguments.push_front({commandLineArgument(commandLine), false});
+    program.startupFinished = true;
+    SendMessageA(hwnd, kCommandLineMessage, 0, 0);
 
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,12 +30,21 @@ inline constexpr char kClassName[] = "Tavrin";
 inline constexpr char kMutexName[] = "TavrinPrevent2InstanceMutex";
 
 constexpr UINT kTrayCallback = WM_USER + 1;       // 1025
-constexpr UINT kCommandLineMessage = WM_USER + 5; // 1029
+// 1029: run the second command-line pass on the arguments waiting in
+// Program::pendingArguments. It carries nothing: any process can send it.
+constexpr UINT kCommandLineMessage = WM_USER + 5;
 constexpr UINT kTrayIconId = 100;
 constexpr UINT_PTR kTickTimer = 1;
 constexpr int kToolbarId = 20500;
 constexpr int kListId = 20100;
 constexpr int kStatusId = 20200;
+
+// Arguments for the second command-line pass: the program's own, and those a
+// second instance handed over (which first bring the window back).
+struct PendingArguments {
+    std::string text;
+    bool fromSecondInstance = false;
+};
 
 struct Program {
     WinPrompt prompt;
@@ -46,6 +56,10 @@ struct Program {
     bool portableMode = false;
     PreferenceContext preferences;
     EventTable table;
+    bool tableLoaded = false;       // the calendar file was read: only then is the table saved
+    bool startupFinished = false;   // the window is up; hand-overs and commands are taken
+    std::deque<PendingArguments> pendingArguments;
+    bool runningArguments = false;  // a second pass is under way
     AlarmHost alarmHost;
     views::ViewState view;
     views::GdiFontEngine fontEngine;
@@ -75,6 +89,7 @@ struct Program {
     std::vector<int32_t> listIndexHints;   // each row's table index at the last refill
     bool listRefilling = false;     // selection changes of a refill are not reported one by one
     std::string statusTexts[4];
+    bool statusPart0Held = false;   // menu help or an event's description shows in part 0
     UpdateChecker updateCheck;
 };
 
@@ -92,6 +107,10 @@ bool commandEnabled(int32_t id);
 void updateCommandStates(Program& p);
 void layout(Program& p);
 void updateStatusBar(Program& p);
+// Part 0 of the status bar shows the text until released; the tick leaves it.
+void holdStatusPart0(Program& p, const std::string& text);
+// Part 0 goes back to the filter state.
+void releaseStatusPart0(Program& p);
 void launch(Program& p, const std::string& file, const std::string& parameters,
             const std::string& shownName);
 void openHelpContents(Program& p);
@@ -138,6 +157,8 @@ void restoreFromTray(Program& p);
 // ---- iCalendar commands (ical_commands_win.cpp) ----
 void afterImport(Program& p, const ical::ImportResult& result);
 void handleCommandLineArguments(Program& p, const std::string& argument);
+// Runs the second pass on every waiting argument, in the order they came.
+void runPendingArguments(Program& p);
 void importDropped(Program& p, HDROP drop);
 void exportEvents(Program& p, const std::vector<int32_t>& indexes, bool selection);
 void exportSelection(Program& p);

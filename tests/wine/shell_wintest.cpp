@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -206,4 +207,83 @@ TEST_F(Shell, DeletingOneOccurrenceOfAWeeklyEvent) {
                parseBody(bytes.data() + kHeaderSize, bytes.size() - kHeaderSize, back) &&
                back.count() == 1 && back.events[0].ev.startDate() == Date{6, 10, 2031};
     }));
+}
+
+// A second instance may hand over an .ics file while the first one is still
+// asking about its damaged calendar, with nothing loaded. The hand-over is
+// taken at once and waits: No to the question ends the program and leaves the
+// file as it was; Yes creates the new calendar and only then offers the import.
+TEST_F(Shell, HandOverDuringStartUpWaitsForTheLoadedCalendar) {
+    const std::string ics = dir.file("dentist.ics");
+    const char kOneEvent[] =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\nBEGIN:VEVENT\r\nUID:a@test\r\n"
+        "DTSTART;VALUE=DATE:20310301\r\nSUMMARY:Dentist\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    ASSERT_TRUE(writeFile(ics, std::vector<uint8_t>(kOneEvent, kOneEvent + sizeof kOneEvent - 1)));
+    const std::vector<uint8_t> junk = {'n', 'o', 't', ' ', 'a', ' ', 'c', 'a', 'l', 'e', 'n', 'd', 'a', 'r'};
+    for (int reply : {IDNO, IDYES}) {
+        SCOPED_TRACE(reply == IDNO ? "No" : "Yes");
+        ASSERT_TRUE(writeFile(cal, junk));
+        program = std::make_unique<Process>(tavrinExe(), "\"" + cal + "\"");
+        MessageBoxInfo question = waitForMessageBox(*program, kWait);
+        ASSERT_TRUE(question.window);
+        ASSERT_EQ(question.text,
+                  "Existing data file corrupt.  Would you like to overwrite it with a new data file?");
+        Process second(tavrinExe(), "\"" + ics + "\"");
+        EXPECT_EQ(second.wait(kWait), 0);
+        EXPECT_TRUE(IsWindow(question.window));   // still asking
+        EXPECT_EQ(readFile(cal), junk);
+        ASSERT_TRUE(answer(question, reply));
+        if (reply == IDNO) {
+            EXPECT_NE(program->wait(kWait), -1);
+            EXPECT_EQ(readFile(cal), junk);
+            continue;
+        }
+        MessageBoxInfo ask = waitForMessageBox(*program, kWait);
+        ASSERT_TRUE(ask.window);
+        EXPECT_EQ(ask.text, "iCalendar file contains 1 event.\n\nWould you like to import this event?");
+        answer(ask, IDYES);
+        MessageBoxInfo done = waitForMessageBox(*program, kWait);
+        ASSERT_TRUE(done.window);
+        EXPECT_EQ(done.text, "Imported 1 Event");
+        answer(done, IDOK);
+        std::vector<std::string> names = eventNamesIn(cal);
+        EXPECT_GT(names.size(), 30u);   // the new calendar's holidays are there too
+        EXPECT_NE(std::find(names.begin(), names.end(), "Dentist"), names.end());
+        main = waitForWindow(*program, "Tavrin", kWait);
+    }
+}
+
+// Message 1029 is the program's own; from another process it carries nothing
+// the program follows (any value that looks like an address included).
+TEST_F(Shell, CommandLineMessageFromOutsideIsIgnored) {
+    start({"One"});
+    for (LPARAM junk : {LPARAM(1), LPARAM(0x12345678), LPARAM(-1), LPARAM(0)})
+        PostMessageA(main, WM_USER + 5, 0, junk);
+    Sleep(1000);
+    ASSERT_TRUE(program->running());
+    DWORD_PTR result = 0;
+    EXPECT_NE(SendMessageTimeoutA(main, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result), 0);
+    EXPECT_FALSE(waitForMessageBox(*program, 500).window);
+}
+
+// Menu help in status-bar part 0 stays while the menu is open, across ticks;
+// when the menu closes, the filter state comes back.
+TEST_F(Shell, MenuHelpStaysInTheStatusBarWhileTheMenuIsOpen) {
+    for (const char* type : {"birthdays", "anniversaries", "scheduled", "holidays"})
+        setPreference("include", type, 1);
+    setPreference("include", "disabled", 0);
+    start({"One"});
+    HWND status = child(main, 20200);
+    ASSERT_TRUE(status);
+    ASSERT_TRUE(waitFor([&] { return statusPartText(*program, status, 0) == "Showing All Non-Hidden Events"; }));
+    struct Case { WPARAM item; const char* help; };
+    for (const Case& c : {Case{MAKEWPARAM(cmd::Add, MF_HILITE), "Create a new event"},
+                          Case{MAKEWPARAM(cmd::AlarmList, MF_HILITE), "Display list of due alarms"}}) {
+        SendMessageA(main, WM_MENUSELECT, c.item, 0);
+        EXPECT_EQ(statusPartText(*program, status, 0), c.help);
+        Sleep(2500);   // two ticks of the one-second timer
+        EXPECT_EQ(statusPartText(*program, status, 0), c.help);
+    }
+    SendMessageA(main, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+    EXPECT_TRUE(waitFor([&] { return statusPartText(*program, status, 0) == "Showing All Non-Hidden Events"; }));
 }

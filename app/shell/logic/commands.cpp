@@ -24,7 +24,7 @@ const std::vector<CommandInfo>& table() {
         {cmd::IncludeAnniversaries, "&Anniversaries", "Include anniversaries in the display", false},
         {cmd::IncludeScheduled, "&Scheduled Events", "Include scheduled events in the display", false},
         {cmd::IncludeHolidays, "&Holidays", "Include holidays in the display", false},
-        {cmd::IncludeHidden, "Hi&dden Events", "Include hidden events in the display", false},
+        {cmd::IncludeHidden, "&Hidden Events", "Include hidden events in the display", false},
         {cmd::Add, "&Add...\tCtrl+A", "Create a new event", true},
         {cmd::Edit, "&Edit...\tCtrl+E", "Edit the selected event", true},
         {cmd::Delete, "&Delete\tCtrl+D", "Delete the selected events", true},
@@ -37,17 +37,17 @@ const std::vector<CommandInfo>& table() {
         {cmd::TrayRestore, "&Restore Window...", "Show the Tavrin window", false},
         {cmd::TrayExit, "E&xit", "Quit Tavrin", false},
         {cmd::HideToTray, "&Hide to Tray\tCtrl+H", "Hide Tavrin in the notification area", false},
-        {cmd::Acknowledge, "&Acknowledge", "Acknowledge the selected events", true},
-        {cmd::ResetAck, "&Reset Acknowledgments", "Reset the acknowledgments of the selected events", true},
+        {cmd::Acknowledge, "&Acknowledge", "Acknowledge the selected event(s)", true},
+        {cmd::ResetAck, "&Reset Acknowledgments", "Reset acknowledgments for the selected event(s)", true},
         {cmd::Options, "&Options...", "Change Tavrin's options", false},
         {cmd::Today, "&Today", "Go to today", false},
-        {cmd::Acknowledge2, "&Acknowledge", "Acknowledge the selected events", true},
-        {cmd::ResetAck2, "&Reset Acknowledgments", "Reset the acknowledgments of the selected events", true},
+        {cmd::Acknowledge2, "&Acknowledge", "Acknowledge the selected event(s)", true},
+        {cmd::ResetAck2, "&Reset Acknowledgments", "Reset acknowledgments for the selected event(s)", true},
         {cmd::ResetAllAck, "Reset All Acknowledgments", "Reset all acknowledgments", true},
         {cmd::CheckForUpdates, "&Check For Updates...", "Look for a newer version of Tavrin", false},
         {cmd::HeaderCustomize, "Customize...", "Choose the columns of the event list", false},
         {cmd::Find, "&Find...\tCtrl+F", "Find events", false},
-        {cmd::AlarmList, "&Alarm List...\tF10", "Show the list of alarms", false},
+        {cmd::AlarmList, "&Alarm List...\tF10", "Display list of due alarms", false},
         {cmd::ListFont, "&List Font...", "Choose the font of the event list", false},
         {cmd::IcalMail, "&Forward by E-mail", "Send the selected events as iCalendar by e-mail", false},
         {cmd::IcalSave, "&Save to File...", "Save the selected events to an iCalendar file", false},
@@ -68,8 +68,8 @@ const std::vector<CommandInfo>& table() {
         {cmd::ViewPrint, "&Print", "Print this event", false},
         {cmd::ViewIcalMail, "&Forward by E-mail", "Send this event as iCalendar by e-mail", false},
         {cmd::ViewIcalSave, "&Save to File...", "Save this event to an iCalendar file", false},
-        {cmd::ListCategories, "Ca&tegories...", "Assign categories to the selected events", true},
-        {cmd::CategoryFilter, "&Categories...", "Choose which categories are shown", false},
+        {cmd::ListCategories, "Ca&tegories...", "Edit category assignments for selected event(s)", true},
+        {cmd::CategoryFilter, "&Categories...", "Select categories to display", false},
         {cmd::ListFont2, "&List Font...", "Choose the font of the event list", false},
         {cmd::GoogleSync, "Sync with &Google\tCtrl+S", "Synchronise with Google Calendar", true},
         {cmd::ViewPaste, "Paste", "Paste events on this day", true},
@@ -158,8 +158,9 @@ std::vector<MenuItem> reducedMenu() {
 }
 
 std::vector<MenuItem> trayMenu() {
-    return {item(cmd::TrayAdd), item(cmd::TrayRestore), item(cmd::AlarmList), separator(),
-            item(cmd::TrayExit)};
+    // The tray menu has no keys: its alarm list item shows no "F10".
+    return {item(cmd::TrayAdd), item(cmd::TrayRestore),
+            MenuItem{cmd::AlarmList, "&Alarm List...", {}}, separator(), item(cmd::TrayExit)};
 }
 
 std::vector<MenuItem> listItemMenu(bool withReset) {

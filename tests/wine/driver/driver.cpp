@@ -226,6 +226,27 @@ bool selectListRows(const Process& p, HWND list, const std::vector<int>& rows) {
     return ok;
 }
 
+std::string statusPartText(const Process& p, HWND status, int part) {
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ, FALSE, p.id());
+    if (!process) return "<no access>";
+    constexpr SIZE_T kSize = 1024;
+    void* remote = VirtualAllocEx(process, nullptr, kSize, MEM_COMMIT, PAGE_READWRITE);
+    std::string text = "<no access>";
+    if (remote) {
+        size_t length = LOWORD(SendMessageA(status, SB_GETTEXTLENGTHA, WPARAM(part), 0));
+        if (length < kSize) {
+            SendMessageA(status, SB_GETTEXTA, WPARAM(part), LPARAM(remote));
+            std::vector<char> buffer(kSize, 0);
+            SIZE_T read = 0;
+            if (ReadProcessMemory(process, remote, buffer.data(), kSize, &read))
+                text.assign(buffer.data(), std::min(length, size_t(kSize - 1)));
+        }
+        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    }
+    CloseHandle(process);
+    return text;
+}
+
 bool setListCheck(const Process& p, HWND list, int row, bool checked) {
     HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, p.id());
     if (!process) return false;

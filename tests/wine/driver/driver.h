@@ -79,6 +79,8 @@ namespace tavrin::driver {
 // Selects exactly the given rows of a list view in another process (the
 // item structure is placed in that process's memory).
 bool selectListRows(const Process& p, HWND list, const std::vector<int>& rows);
+// The text of a status-bar part of another process's window.
+std::string statusPartText(const Process& p, HWND status, int part);
 // Ticks or clears the check box of a list-view row in another process.
 bool setListCheck(const Process& p, HWND list, int row, bool checked);
 // Tavrin.exe built with its test hooks (TAVRIN_TEST_EXE).

@@ -7,6 +7,8 @@
 #include "app/ical/ical_dialogs.h"
 #include "app/ical/ical_export.h"
 #include "app/shell/logic/commands.h"
+#include "app/shell/logic/main_window_rules.h"
+#include "app/shell/logic/view_font_settings.h"
 #include "app/views/calendar_keys.h"
 #include "app/views/display_options.h"
 #include "common/recurrence_text.h"
@@ -74,10 +76,27 @@ void toggleInclude(Program& p, int32_t id) {
     InvalidateRect(p.mainWindow, nullptr, FALSE);
 }
 
+// The calendar area's child controls that go with the current view.
+void showViewControls(Program& p) {
+    uint32_t visible = views::visibleControls(p.view.calendarView);
+    ShowWindow(p.monthList, (visible & views::kMonthDropDown) ? SW_SHOWNA : SW_HIDE);
+    ShowWindow(p.yearList, (visible & views::kYearDropDown) ? SW_SHOWNA : SW_HIDE);
+}
+
 void applyViewSwitch(Program& p, const views::ViewSwitch& s) {
     p.month.show(p.view.calendarView == views::CalendarView::Month);
     ShowWindow(p.list, p.view.listShown ? SW_SHOW : SW_HIDE);
     syncViewChecks(p);
+    showViewControls(p);
+    // The window takes the stored size of the view's kind; the size handler
+    // lays it out. Otherwise it is laid out here.
+    const AppSettings::Windows& w = appSettings().windows;
+    std::optional<std::pair<int32_t, int32_t>> size =
+        viewSwitchSize(s.resize, w.monthsize, w.yearsize,
+                       IsZoomed(p.mainWindow) || IsIconic(p.mainWindow));
+    if (size)
+        SetWindowPos(p.mainWindow, nullptr, 0, 0, size->first, size->second,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     layout(p);
     applyCalendarUpdate(p, s.refresh);
     p.month.rebuild();
@@ -137,7 +156,7 @@ void createCalendar(Program& p) {
     SendMessageA(p.yearList, CB_SETCURSEL, WPARAM(p.view.shownDate.year - kFirstViewYear), 0);
 
     p.fonts = std::make_unique<views::ViewFonts>(p.fontEngine);
-    p.fonts->records = views::defaultViewFonts(views::screenPixelsPerInch());
+    p.fonts->records = viewFontsFromSettings(appSettings());
     p.fonts->CreateViewFonts();
     views::MonthViewConfig& c = p.monthConfig;
     c.table = &p.table;
@@ -173,6 +192,7 @@ void createCalendar(Program& p) {
     p.month.setDropDowns(p.monthList, p.yearList);
     p.month.configure(c);
     p.month.show(p.view.calendarView == views::CalendarView::Month);
+    showViewControls(p);
 }
 
 // A command of the day panel's context menu, for the panel's event and date.

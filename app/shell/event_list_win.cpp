@@ -193,17 +193,32 @@ void applyListLook(Program& p) {
         lf.lfFaceName[LF_FACESIZE - 1] = 0;
         font = CreateFontIndirectA(&lf);
     }
-    SendMessageA(p.list, WM_SETFONT,
-                 WPARAM(font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))), TRUE);
+    // Without a stored font the list keeps the control's own.
+    SendMessageA(p.list, WM_SETFONT, WPARAM(font ? font : p.listOwnFont), TRUE);
     if (p.listFont) DeleteObject(p.listFont);
     p.listFont = font;
 }
 
 void chooseListFont(Program& p) {
     AppSettings::List& l = appSettings().list;
+    // The chooser starts on the stored font, else on the one the list shows.
     LOGFONTA lf{};
-    if (!fontFields(l.listfont).faceName.empty()) std::memcpy(&lf, l.listfont.data(), sizeof lf);
-    else GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
+    if (!fontFields(l.listfont).faceName.empty()) {
+        std::memcpy(&lf, l.listfont.data(), sizeof lf);
+    } else {
+        HFONT shown = reinterpret_cast<HFONT>(SendMessageA(p.list, WM_GETFONT, 0, 0));
+        if (!shown) shown = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+        GetObjectA(shown, sizeof lf, &lf);
+        // A logical name such as "MS Shell Dlg" is no face the chooser lists:
+        // it gets the face the font really is.
+        if (HDC dc = GetDC(p.list)) {
+            HGDIOBJ old = SelectObject(dc, shown);
+            char face[LF_FACESIZE] = {};
+            if (GetTextFaceA(dc, LF_FACESIZE, face) > 0) lstrcpynA(lf.lfFaceName, face, LF_FACESIZE);
+            SelectObject(dc, old);
+            ReleaseDC(p.list, dc);
+        }
+    }
     lf.lfFaceName[LF_FACESIZE - 1] = 0;
     CHOOSEFONTA cf{};
     cf.lStructSize = sizeof cf;
@@ -241,6 +256,7 @@ void createList(Program& p) {
                              WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS,
                              0, 0, 0, 0, p.mainWindow, HMENU(INT_PTR(kListId)), p.instance, nullptr);
     ListView_SetExtendedListViewStyle(p.list, LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
+    p.listOwnFont = reinterpret_cast<HFONT>(SendMessageA(p.list, WM_GETFONT, 0, 0));
     struct { const char* title; int width; } columns[] = {
         {"Event Name", 300}, {"Next Date", 150}, {"Type", 150}};
     for (int i = 0; i < 3; ++i) {

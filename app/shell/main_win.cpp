@@ -22,6 +22,7 @@
 #include "app/shell/logic/commands.h"
 #include "app/shell/logic/main_window_rules.h"
 #include "app/shell/logic/startup_args.h"
+#include "app/shell/logic/view_font_settings.h"
 #include "app/ical/ical_dialogs.h"
 #include "app/ical/ical_export.h"
 #include "app/ical/ical_import.h"
@@ -151,6 +152,8 @@ void loadPreferences(Program& p) {
     for (size_t i = 0; i < scheme.colors.size() && i < size_t(kColorCount); ++i)
         appSettings().windows.colors[i] = int32_t(scheme.colors[i]);
     appSettings().windows.colorScheme = scheme.scheme;
+    // The default view fonts likewise; stored ones replace them.
+    storeViewFonts(views::defaultViewFonts(views::screenPixelsPerInch()), appSettings());
     LoadReport report = LoadAllPreferences(prefStore(), appSettings(), ctx);
     // First run: the start-with-Windows shortcut follows the default.
     if (report.atbootNeverStored)
@@ -470,11 +473,13 @@ void layout(Program& p) {
                                                    statusSampleWidths(p));
     int widths[4] = {edges[0], edges[1], edges[2], edges[3]};
     SendMessageA(p.status, SB_SETPARTS, 4, LPARAM(widths));
-    // The outer size is remembered for the next start (not while minimised or maximised).
+    // The outer size is remembered for the next start (not while minimised or
+    // maximised): the year view's apart from the others'.
     if (p.geometryApplied && !IsIconic(p.mainWindow) && !IsZoomed(p.mainWindow)) {
         RECT outer;
         GetWindowRect(p.mainWindow, &outer);
-        appSettings().windows.monthsize =
+        AppSettings::Windows& w = appSettings().windows;
+        (p.view.calendarView == views::CalendarView::Year ? w.yearsize : w.monthsize) =
             storedPairText(outer.right - outer.left, outer.bottom - outer.top);
     }
 }

@@ -70,6 +70,7 @@ struct Program {
     RECT calendarRect{};
     views::MonthViewConfig monthConfig;   // kept for a change of the system colours
     HFONT listFont = nullptr;       // list/listfont, when one is stored
+    HFONT listOwnFont = nullptr;    // the list control's own font (not ours to delete)
     bool geometryApplied = false;   // from then on moves and sizes are remembered
     UINT clipboardFormat = 0;       // "TVHL Calendar V1"
 

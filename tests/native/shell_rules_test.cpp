@@ -118,6 +118,26 @@ TEST(Geometry, StoredPairs) {
     EXPECT_EQ(storedPairText(-5, 7), "-5,7");
 }
 
+// A view switch resizes to the stored size of its kind, unless it keeps the
+// size, the window is maximised or minimised, or nothing usable is stored.
+TEST(Geometry, ViewSwitchSizes) {
+    using views::WindowSize;
+    using Size = std::optional<std::pair<int32_t, int32_t>>;
+    struct Case { WindowSize which; const char* month; const char* year; bool zoomedOrIconic; Size want; };
+    const Case cases[] = {
+        {WindowSize::Month, "700,500", "900,800", false, std::make_pair(700, 500)},
+        {WindowSize::Year, "700,500", "900,800", false, std::make_pair(900, 800)},
+        {WindowSize::Keep, "700,500", "900,800", false, std::nullopt},
+        {WindowSize::Month, "700,500", "900,800", true, std::nullopt},
+        {WindowSize::Year, "700,500", "-1", false, std::nullopt},
+        {WindowSize::Month, "x", "900,800", false, std::nullopt},
+        {WindowSize::Month, "0,500", "900,800", false, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(viewSwitchSize(c.which, c.month, c.year, c.zoomedOrIconic), c.want)
+            << c.month << " " << c.year << " " << int(c.which) << " " << c.zoomedOrIconic;
+}
+
 TEST(Geometry, MainWindowBoxDefaultsAndClamps) {
     ScreenFacts s;
     s.virtualScreen = {0, 0, 1024, 768};

@@ -7,6 +7,8 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -286,4 +288,114 @@ TEST_F(Shell, MenuHelpStaysInTheStatusBarWhileTheMenuIsOpen) {
     }
     SendMessageA(main, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
     EXPECT_TRUE(waitFor([&] { return statusPartText(*program, status, 0) == "Showing All Non-Hidden Events"; }));
+}
+
+// The month view's drop-downs (2010, 2011) show with it, below the list, and
+// go with it.
+TEST_F(Shell, DropDownsShowWithTheMonthView) {
+    start({"One"});
+    HWND list = child(main, kListId);
+    HWND months = child(main, 2010), years = child(main, 2011);
+    ASSERT_TRUE(list && months && years);
+    EXPECT_TRUE(waitFor([&] { return IsWindowVisible(months) && IsWindowVisible(years); }));
+    RECT listBox, monthBox, yearBox, client;
+    GetWindowRect(list, &listBox);
+    GetWindowRect(months, &monthBox);
+    GetWindowRect(years, &yearBox);
+    GetClientRect(main, &client);
+    EXPECT_GE(monthBox.top, listBox.bottom);
+    EXPECT_GT(yearBox.left, monthBox.left);
+    EXPECT_GT(monthBox.right - monthBox.left, 0);
+    POINT corner{client.right, client.bottom};
+    ClientToScreen(main, &corner);
+    EXPECT_LE(yearBox.right, corner.x);
+
+    PostMessageA(main, WM_CHAR, 'm', 0);   // the month view off
+    EXPECT_TRUE(waitFor([&] { return !IsWindowVisible(months) && !IsWindowVisible(years); }));
+    PostMessageA(main, WM_CHAR, 'm', 0);   // and on again
+    EXPECT_TRUE(waitFor([&] { return IsWindowVisible(months) && IsWindowVisible(years); }));
+}
+
+// The stored month day font is the one the program uses: without a stored
+// place, the window is 45 lines of that font high.
+TEST_F(Shell, StoredDayFontGivesTheDefaultWindowHeight) {
+    LOGFONTA lf{};
+    lf.lfHeight = -9;
+    lf.lfWeight = FW_NORMAL;
+    lf.lfPitchAndFamily = 0x22;
+    lstrcpyA(lf.lfFaceName, "Arial");
+    std::vector<uint8_t> block(sizeof lf);
+    std::memcpy(block.data(), &lf, sizeof lf);
+    setPreferenceBinary("monthfonts", "daylf", block);
+    setPreferenceText("windows", "position", "-1");
+    setPreferenceText("windows", "monthsize", "-1");
+
+    HDC screen = GetDC(nullptr);
+    HFONT font = CreateFontIndirectA(&lf);
+    HGDIOBJ old = SelectObject(screen, font);
+    TEXTMETRICA tm{};
+    GetTextMetricsA(screen, &tm);
+    SelectObject(screen, old);
+    DeleteObject(font);
+    ReleaseDC(nullptr, screen);
+    RECT work{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    const LONG expected = std::min<LONG>(45 * tm.tmHeight, work.bottom - work.top);
+
+    start({"One"});
+    RECT outer;
+    GetWindowRect(main, &outer);
+    EXPECT_EQ(outer.bottom - outer.top, expected);
+
+    // The next start finds the stored font unchanged.
+    ASSERT_EQ(exitTavrin(*program, main, kWait), 0);
+    program.reset();
+    setPreferenceText("windows", "position", "-1");
+    setPreferenceText("windows", "monthsize", "-1");
+    start({"One"});
+    GetWindowRect(main, &outer);
+    EXPECT_EQ(outer.bottom - outer.top, expected);
+    setPreferenceBinary("monthfonts", "daylf", {});
+}
+
+// "List Font..." without a stored font starts on the font the list shows (the
+// list control's own, the icon-title font, by the face it really is); OK
+// unchanged stores that font.
+TEST_F(Shell, ListFontStartsOnTheFontTheListShows) {
+    setPreferenceBinary("list", "listfont", {});
+    LOGFONTA icon{};
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETICONTITLELOGFONT, sizeof icon, &icon, 0));
+    HDC screen = GetDC(nullptr);
+    const int points = MulDiv(std::abs(icon.lfHeight), 72, GetDeviceCaps(screen, LOGPIXELSY));
+    HFONT iconFont = CreateFontIndirectA(&icon);
+    HGDIOBJ old = SelectObject(screen, iconFont);
+    char realFace[LF_FACESIZE] = {};
+    GetTextFaceA(screen, LF_FACESIZE, realFace);
+    SelectObject(screen, old);
+    DeleteObject(iconFont);
+    ReleaseDC(nullptr, screen);
+
+    start({"One"});
+    PostMessageA(main, WM_COMMAND, cmd::ListFont, 0);
+    HWND chooser = waitForDialog(*program, "Font", kWait);
+    ASSERT_TRUE(chooser);
+    char face[LF_FACESIZE] = {}, size[16] = {};
+    EXPECT_TRUE(waitFor([&] {
+        GetDlgItemTextA(chooser, 0x470, face, sizeof face);   // the face box
+        GetDlgItemTextA(chooser, 0x472, size, sizeof size);   // the size box
+        return face[0] != 0;
+    }));
+    EXPECT_STREQ(face, realFace);
+    EXPECT_EQ(std::atoi(size), points) << size;
+    PostMessageA(chooser, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    ASSERT_TRUE(waitFor([&] { return !IsWindow(chooser); }));
+    ASSERT_EQ(exitTavrin(*program, main, kWait), 0);
+
+    std::vector<uint8_t> stored = preferenceBinary("list", "listfont", sizeof(LOGFONTA));
+    ASSERT_EQ(stored.size(), sizeof(LOGFONTA));
+    LOGFONTA chosen;
+    std::memcpy(&chosen, stored.data(), sizeof chosen);
+    EXPECT_STREQ(chosen.lfFaceName, realFace);
+    EXPECT_NEAR(std::abs(chosen.lfHeight), std::abs(icon.lfHeight), 1);
+    setPreferenceBinary("list", "listfont", {});
 }

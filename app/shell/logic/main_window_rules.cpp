@@ -181,6 +181,17 @@ std::array<int32_t, 4> statusPartEdges(int32_t clientWidth, int32_t gripWidth,
 
 // ---- Help and web pages -------------------------------------------------------
 
+std::optional<std::pair<int32_t, int32_t>> viewSwitchSize(views::WindowSize which,
+                                                          const std::string& monthsize,
+                                                          const std::string& yearsize,
+                                                          bool maximisedOrMinimised) {
+    if (which == views::WindowSize::Keep || maximisedOrMinimised) return std::nullopt;
+    std::optional<std::pair<int32_t, int32_t>> size =
+        storedPair(which == views::WindowSize::Year ? yearsize : monthsize);
+    if (!size || size->first <= 0 || size->second <= 0) return std::nullopt;
+    return size;
+}
+
 std::string launchErrorText(int32_t code, const std::string& target) {
     if (code > 32) return "";
     switch (code) {

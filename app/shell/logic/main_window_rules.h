@@ -13,6 +13,7 @@
 #include "common/env.h"
 #include "common/event_table.h"
 #include "common/occurrence.h"
+#include "app/views/view_state.h"
 
 namespace tavrin {
 
@@ -77,6 +78,16 @@ std::string storedPairText(int32_t a, int32_t b);
 // that 5 caption heights stay visible.
 WindowBox mainWindowBox(const std::string& position, const std::string& size,
                         int32_t defaultWidth, int32_t defaultHeight, const ScreenFacts& screen);
+
+// ---- View switches ------------------------------------------------------------
+// The outer size a view switch gives the window: the stored size of its kind
+// (windows/yearsize for the year view, windows/monthsize for the others).
+// Nothing when the switch keeps the size, when the window is maximised or
+// minimised, or when the stored size is missing or damaged.
+std::optional<std::pair<int32_t, int32_t>> viewSwitchSize(views::WindowSize which,
+                                                          const std::string& monthsize,
+                                                          const std::string& yearsize,
+                                                          bool maximisedOrMinimised);
 
 // ---- Tray icon ------------------------------------------------------------------
 // The icon resource for the day of month: 130..160, or while alarm windows are

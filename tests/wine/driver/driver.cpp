@@ -269,13 +269,33 @@ std::string tavrinTestExe() {
 
 HWND child(HWND parent, int id) { return GetDlgItem(parent, id); }
 
-void setPreference(const char* section, const char* key, int value) {
+namespace {
+PrefStore& registryPrefs() {
     static bool configured = false;
     if (!configured) {
         configurePrefStore(prefStore(), makeRegistryBackend(), "", false);
         configured = true;
     }
-    prefStore().WritePrefInt(section, key, value);
+    return prefStore();
+}
+}  // namespace
+
+void setPreference(const char* section, const char* key, int value) {
+    registryPrefs().WritePrefInt(section, key, value);
+}
+
+void setPreferenceText(const char* section, const char* key, const std::string& value) {
+    registryPrefs().WritePrefString(section, key, value);
+}
+
+std::vector<uint8_t> preferenceBinary(const char* section, const char* key, size_t size) {
+    std::vector<uint8_t> value(size, 0);
+    if (registryPrefs().ReadPrefBinary(section, key, value.data(), nullptr, size, 0) != 1) return {};
+    return value;
+}
+
+void setPreferenceBinary(const char* section, const char* key, const std::vector<uint8_t>& value) {
+    registryPrefs().WritePrefBinary(section, key, value.data(), value.size());
 }
 
 namespace {

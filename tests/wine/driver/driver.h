@@ -96,6 +96,11 @@ std::optional<EventTable> calendarIn(const std::string& path);
 std::vector<std::string> eventNamesIn(const std::string& path);
 // Writes an integer preference into the registry tree the program reads.
 void setPreference(const char* section, const char* key, int value);
+// A text or binary preference in the same registry tree.
+void setPreferenceText(const char* section, const char* key, const std::string& value);
+void setPreferenceBinary(const char* section, const char* key, const std::vector<uint8_t>& value);
+// A stored block of exactly size bytes, or nothing.
+std::vector<uint8_t> preferenceBinary(const char* section, const char* key, size_t size);
 // A visible top-level dialog of the process with the caption.
 HWND waitForDialog(const Process& p, const char* caption, DWORD milliseconds);
 // Types a file name into a file dialog and presses its OK button.

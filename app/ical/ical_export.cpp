@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <new>
 
+#include "app/ical/code_page.h"
 #include "app/ical/ical_text.h"
 #include "app/ical/zone_rules.h"
 #include "common/env.h"
@@ -230,7 +231,8 @@ ExportOptions exportOptionsFromSettings(const LocalZone& zone) {
 }
 
 void writeEscapedValue(std::string& out, const std::string& text, size_t prefixLength) {
-    appendEscapedValue(out, text, prefixLength);
+    // The program's text is ANSI, the file's UTF-8; folds fall between characters.
+    appendEscapedValue(out, ansiCodePage().toUtf8(text), prefixLength);
 }
 
 void writeCalendarHeader(std::string& out, const ExportOptions& options, bool withZone) {
@@ -247,7 +249,7 @@ void writeCalendarHeader(std::string& out, const ExportOptions& options, bool wi
             if (j == std::string::npos) j = z.size();
             std::string_view line(z.data() + i, j - i);
             if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-            if (!line.empty()) appendFolded(out, line, 0);
+            if (!line.empty()) appendFolded(out, ansiCodePage().toUtf8(line), 0);
             i = j + 1;
         }
     }
@@ -283,7 +285,7 @@ bool writeVevent(std::string& out, const StoredEvent& s, const ExportOptions& op
 
     bool utc = (options.utc || options.zone.tzid.empty()) && !needsLocalZone(s, options);
     // A parameter value with ":", ";" or "," must be quoted.
-    std::string tzid = options.zone.tzid;
+    std::string tzid = ansiCodePage().toUtf8(options.zone.tzid);
     if (tzid.find_first_of(":;,") != std::string::npos) {
         tzid.erase(std::remove(tzid.begin(), tzid.end(), '"'), tzid.end());
         tzid = "\"" + tzid + "\"";
@@ -296,7 +298,7 @@ bool writeVevent(std::string& out, const StoredEvent& s, const ExportOptions& op
     std::string uid = format("UID:%d%d%d%d%d%d%dTAVRIN%d@", now.date.year, now.date.month,
                              now.date.day, now.hour, now.minute, now.second,
                              static_cast<int>(ms), e.uniqueId);
-    appendFolded(out, uid + options.computerName.substr(0, 127), 0);
+    appendFolded(out, uid + ansiCodePage().toUtf8(options.computerName.substr(0, 127)), 0);
     out += format("DTSTAMP:%04d%02d%02dT%02d%02d%02dZ\r\n", now.date.year, now.date.month,
                   now.date.day, now.hour, now.minute, now.second);
 

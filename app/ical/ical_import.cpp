@@ -55,6 +55,20 @@ std::string importedMessage(int32_t count) {
     return "Imported " + std::to_string(count) + " Event" + (count == 1 ? "" : "s");
 }
 
+std::string importedMessage(const ImportResult& result) {
+    std::string text = importedMessage(result.added);
+    if (result.inexact.empty()) return text;
+    const size_t shown = 10;
+    size_t n = result.inexact.size();
+    text += "\n\n" + std::to_string(n) + " events could not be imported exactly: ";
+    for (size_t i = 0; i < n && i < shown; ++i) {
+        if (i > 0) text += ", ";
+        text += result.inexact[i];
+    }
+    if (n > shown) text += " and " + std::to_string(n - shown) + " more";
+    return text;
+}
+
 bool importFileAsked(EventTable& table, const std::string& path, const ImportOptions& options,
                      ImportResult& result) {
     int32_t n = countIcsEvents(path);

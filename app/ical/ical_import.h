@@ -44,12 +44,17 @@ struct ImportOptions {
 bool zoneTimeToLocal(const std::string& tzid, const std::vector<ImportedZone>& zones, DateTime& t);
 
 // Every accepted VEVENT of the bytes as a new event, in file order (overridden
-// instances applied). Touches no table.
-std::vector<StoredEvent> parseIcs(const char* data, size_t size, const ImportOptions& options);
+// instances applied). The bytes are UTF-8 (or, when they are not valid UTF-8,
+// Windows-1252) and arrive in the ANSI code page. inexact, when given,
+// receives the names of the events that the record could not hold exactly
+// (they were imported in the closest form). Touches no table.
+std::vector<StoredEvent> parseIcs(const char* data, size_t size, const ImportOptions& options,
+                                  std::vector<std::string>* inexact = nullptr);
 
 struct ImportResult {
     int32_t added = 0;
     std::vector<int32_t> uniqueIds;   // of the added events
+    std::vector<std::string> inexact;   // names of the events imported in the closest form
 };
 
 // Appends the events with new unique IDs and sorts the table once. Returns the
@@ -74,6 +79,10 @@ std::string importQuestion(int32_t events);
 std::string droppedQuestion(int32_t files, int32_t events);
 // "Imported %d Event%s".
 std::string importedMessage(int32_t count);
+// The same for an import, followed by the events that could not be imported
+// exactly: "%d events could not be imported exactly: " and their names (at
+// most ten, then "and %d more").
+std::string importedMessage(const ImportResult& result);
 
 // Import of the options page's "Import File..." after its question. Returns
 // false when nothing was imported (no events: "No events found in iCalendar

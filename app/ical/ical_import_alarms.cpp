@@ -1,4 +1,5 @@
 // The VALARM blocks of a VEVENT: what the alarm does and when.
+#include <algorithm>
 #include <cctype>
 
 #include "app/ical/ical_import_vevent.h"
@@ -16,6 +17,46 @@ bool isLocalFilePath(const std::string& path) {
         if (colon != 1 || !std::isalpha(static_cast<unsigned char>(path[0]))) return false;
         if (path.find(':', 2) != std::string::npos) return false;
     }
+    return true;
+}
+
+bool localPathOfFileUri(std::string_view uri, std::string& path) {
+    if (!startsWithNoCase(uri, "file:")) return false;
+    std::string_view rest = uri.substr(5);
+    if (rest.substr(0, 2) == "//") {
+        // The authority: nothing or "localhost"; any other host is a share.
+        rest.remove_prefix(2);
+        size_t slash = rest.find('/');
+        if (slash == std::string_view::npos) return false;
+        std::string_view host = rest.substr(0, slash);
+        if (!host.empty() && !equalsNoCase(host, "localhost")) return false;
+        rest.remove_prefix(slash);
+    }
+    // "/C:/..." : a drive letter, a colon and a slash.
+    if (rest.size() < 4 || rest[0] != '/' || !std::isalpha(static_cast<unsigned char>(rest[1])) ||
+        rest[2] != ':' || (rest[3] != '/' && rest[3] != '\\'))
+        return false;
+    rest.remove_prefix(1);
+    std::string out;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        char ch = rest[i];
+        if (ch == '%') {
+            int32_t hi = -1, lo = -1;
+            auto hex = [](char c) {
+                return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                       : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            };
+            if (i + 2 >= rest.size()) return false;
+            hi = hex(rest[i + 1]);
+            lo = hex(rest[i + 2]);
+            if (hi < 0 || lo < 0) return false;
+            ch = static_cast<char>(hi * 16 + lo);
+            i += 2;
+            if (ch == '\0') return false;
+        }
+        out += ch == '/' ? '\\' : ch;
+    }
+    path = std::move(out);
     return true;
 }
 
@@ -50,9 +91,13 @@ void VeventParser::alarmLine(const ContentLine& p) {
         }
         int32_t sign, hours, minutes;
         int64_t days;
-        if (!parseDuration(p.value, sign, days, hours, minutes)) return;
+        // Whole days ("-P1D", "-P1W") have no time part.
+        if (!parseDuration(p.value, sign, days, hours, minutes) &&
+            !parseDuration(std::string(trim(p.value)) + "T", sign, days, hours, minutes))
+            return;
         st.triggerRelative = true;
         st.triggerSign = sign;
+        st.triggerDays = std::min<int64_t>(days, 100000);
         st.triggerHours = hours;
         st.triggerMinutes = minutes;
     } else if (equalsNoCase(p.name, "X-DSOFTWARE-DISPLAYALM-ATBOOT")) {
@@ -78,14 +123,31 @@ void VeventParser::alarmLine(const ContentLine& p) {
 void VeventParser::endAlarm() {
     VeventState& st = st_;
     Event& e = st.s.ev;
+    // "ACTION:NONE" marks a block that is no alarm (often with a trigger in
+    // 1976): nothing of it counts.
+    for (const auto& text : st.alarmLines) {
+        ContentLine p;
+        if (splitContentLine(text, p) && equalsNoCase(p.name, "ACTION") && equalsNoCase(trim(p.value), "NONE"))
+            return;
+    }
+    st.action = NoAction;
+    st.attachSeen = false;
+    st.attach.clear();
+    for (const auto& text : st.alarmLines) {
+        ContentLine p;
+        if (splitContentLine(text, p)) alarmLine(p);
+    }
     switch (st.action) {
-        case AudioAction:
+        case AudioAction: {
             // Only a local file may be played; a URL or network path is dropped.
-            if (st.attachSeen && isLocalFilePath(st.attach) && st.attach.size() < sizeof e.alarmSoundFile) {
-                setField(e.alarmSoundFile, st.attach);
+            std::string path = st.attach;
+            if (startsWithNoCase(path, "file:") && !localPathOfFileUri(st.attach, path)) break;
+            if (st.attachSeen && isLocalFilePath(path) && path.size() < sizeof e.alarmSoundFile) {
+                setField(e.alarmSoundFile, path);
                 e.alarmSoundEnabled = 1;
             }
             break;
+        }
         case EmailAction:
             if (st.attachSeen) {
                 setField(e.emailAttachFile, st.attach);

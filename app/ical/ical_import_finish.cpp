@@ -4,6 +4,7 @@
 #include <map>
 #include <new>
 
+#include "app/ical/code_page.h"
 #include "app/ical/ical_import_rules.h"
 #include "app/ical/ical_import_vevent.h"
 #include "common/env.h"
@@ -28,10 +29,24 @@ bool VeventParser::finish(Parsed& out) {
     // Relative alarm trigger: the start time (00:00 all-day) moved by it.
     if (st.triggerRelative) {
         int32_t base = e.timed ? e.startHour * 60 + e.startMinute : 0;
-        int32_t offset = st.triggerHours * 60 + st.triggerMinutes;
-        int32_t t = ((base + st.triggerSign * (offset % 1440)) % 1440 + 1440) % 1440;
-        e.alarmHour = t / 60;
-        e.alarmMinute = t % 60;
+        int64_t offset = st.triggerDays * 1440 + st.triggerHours * 60 + st.triggerMinutes;
+        int64_t t = ((base + st.triggerSign * (offset % 1440)) % 1440 + 1440) % 1440;
+        if (offset >= 1440) {
+            if (st.triggerSign < 0) {
+                // Days before: the alarm starts that many days ahead ("days
+                // prior") at the time of day the trigger gives.
+                int64_t prior = offset <= base ? 0 : (offset - base + 1439) / 1440;
+                if (prior > 99) {
+                    prior = 99;
+                    st.inexact = true;
+                }
+                e.alarmDaysPrior = static_cast<int32_t>(prior);
+            } else {
+                st.inexact = true;   // days after the start: only the time of day stays
+            }
+        }
+        e.alarmHour = static_cast<int32_t>(t / 60);
+        e.alarmMinute = static_cast<int32_t>(t % 60);
     }
 
     bool present = false, complete = false, hasCount = false;
@@ -58,7 +73,9 @@ bool VeventParser::finish(Parsed& out) {
             default:
                 break;
         }
-        if (e.frequency != Yearly) e.type = Scheduled;
+        // A yearly rule every few years is a Scheduled event's (birthdays,
+        // anniversaries and holidays come every year).
+        if (e.frequency != Yearly || e.yearlyInterval > 1) e.type = Scheduled;
         complete = true;   // the gaps are filled (Daily keeps its defaults)
     } else if (e.frequency != Yearly ||
                (e.yearlyByPosition && (e.type == Birthday || e.type == Anniversary))) {
@@ -74,6 +91,23 @@ bool VeventParser::finish(Parsed& out) {
             e.endMonth = end.month;
             e.endDay = end.day;
             e.endYear = end.year;
+        }
+    }
+
+    // An all-day event of several days: a one-time event becomes a daily
+    // one through its last day; a recurring one keeps its first day only.
+    if (!e.timed && st.lastDaySeen && isValidDate(st.lastDay) && isBefore(st.startValue.date, st.lastDay)) {
+        if (!present) {
+            e.frequency = Daily;
+            e.dailyInterval = 1;
+            e.dailyWeekdaysOnly = 0;
+            Date last = addDays(st.lastDay, shift);
+            e.endMonth = last.month;
+            e.endDay = last.day;
+            e.endYear = last.year;
+            present = complete = true;
+        } else {
+            st.inexact = true;
         }
     }
 
@@ -96,17 +130,7 @@ bool VeventParser::finish(Parsed& out) {
     if (present && hasCount) {
         e.type = Scheduled;
         e.endMonth = e.endDay = e.endYear = -1;
-        std::optional<Date> d;
-        if (e.frequency == Daily && !e.dailyWeekdaysOnly) {
-            // Straight arithmetic for the one rule that can count days by the thousand.
-            int64_t last = dayNumber(e.startDate()) + (count - 1) * e.dailyInterval;
-            if (last <= dayNumber(Date{12, 31, kLastYear})) d = dateFromDayNumber(last);
-        } else if (e.frequency == Weekly || (e.frequency == Daily && e.dailyWeekdaysOnly)) {
-            d = nthWeeklyOccurrence(e, count);
-        } else {
-            d = nextRuleOccurrence(e, e.startDate());
-            for (int64_t i = 1; d && i < count; ++i) d = nextRuleOccurrence(e, nextDay(*d));
-        }
+        std::optional<Date> d = nthOccurrence(e, count);
         if (d) {
             e.endMonth = d->month;
             e.endDay = d->day;
@@ -123,15 +147,13 @@ bool VeventParser::finish(Parsed& out) {
         if (code >= 0) makeComputedHoliday(e, code);
     }
 
-    // Deleted occurrences, every date of every EXDATE line.
+    // Deleted occurrences, every date of every EXDATE line (a date given
+    // twice is kept once when the list is normalised below).
     for (const auto& raw : st.exdates) {
         for (auto item : listItems(raw.value)) {
             auto d = localDateOf(raw, item, shift);
             if (!d || !isValidDate(*d)) continue;
-            bool known = false;
-            for (const auto& x : st.s.exceptions)
-                if (x.month == d->month && x.day == d->day && x.year == d->year) known = true;
-            if (!known && st.s.exceptions.size() < 10000) st.s.exceptions.push_back({d->month, d->day, d->year});
+            st.s.exceptions.push_back({d->month, d->day, d->year});
         }
     }
 
@@ -145,7 +167,14 @@ bool VeventParser::finish(Parsed& out) {
 
     st.s.syncCounts();
     if (!st.s.exceptions.empty()) normaliseExceptions(st.s);
+
+    // A birthday or anniversary without a year: the program's own exports
+    // write it in 1904 (the first year it has an occurrence in), other
+    // programs mark the year they wrote as omitted.
+    if ((e.type == Birthday || e.type == Anniversary) && (st.yearOmitted || e.year == 1904)) e.year = -1;
+
     out.s = std::move(st.s);
+    out.inexact = st.inexact;
     out.uid = std::move(st.uid);
     out.cancelled = st.cancelled;
     out.isOverride = false;
@@ -173,9 +202,14 @@ void report(const ImportOptions& options, const std::string& text) {
 
 }  // namespace
 
-std::vector<StoredEvent> parseIcs(const char* data, size_t size, const ImportOptions& options) {
+std::vector<StoredEvent> parseIcs(const char* data, size_t size, const ImportOptions& options,
+                                  std::vector<std::string>* inexact) {
     report(options, "Unwrapping ICS");
-    std::string text = unfoldText(data, size);
+    std::string text;
+    {
+        std::string ansi = fileTextToAnsi(std::string_view(data, size));
+        text = unfoldText(ansi.data(), ansi.size());
+    }
     report(options, "Reading Time Zones");
     std::vector<ImportedZone> zones = readVtimezones(text);
     ZoneResolver resolver(zones);
@@ -186,6 +220,7 @@ std::vector<StoredEvent> parseIcs(const char* data, size_t size, const ImportOpt
         std::string uid;
         bool isOverride = false;
         bool cancelled = false;
+        bool inexact = false;
         Date originalDate;
     };
     std::vector<StoredEvent> out;
@@ -212,7 +247,7 @@ std::vector<StoredEvent> parseIcs(const char* data, size_t size, const ImportOpt
             inEvent = false;
             if (parser.finish(p)) {
                 out.push_back(std::move(p.s));
-                links.push_back({std::move(p.uid), p.isOverride, p.cancelled, p.originalDate});
+                links.push_back({std::move(p.uid), p.isOverride, p.cancelled, p.inexact, p.originalDate});
             }
             return true;
         }
@@ -236,10 +271,7 @@ std::vector<StoredEvent> parseIcs(const char* data, size_t size, const ImportOpt
         if (it == masters.end()) continue;
         StoredEvent& master = out[it->second];
         const Date& d = links[i].originalDate;
-        bool known = false;
-        for (const auto& x : master.exceptions)
-            if (x.month == d.month && x.day == d.day && x.year == d.year) known = true;
-        if (!known) master.exceptions.push_back({d.month, d.day, d.year});
+        master.exceptions.push_back({d.month, d.day, d.year});   // duplicates go when normalised
         touched[it->second] = true;
         Event& e = out[i].ev;
         e.frequency = OneTime;
@@ -251,6 +283,7 @@ std::vector<StoredEvent> parseIcs(const char* data, size_t size, const ImportOpt
         if (links[i].cancelled && links[i].isOverride) continue;
         if (touched[i]) normaliseExceptions(out[i]);
         out[i].syncCounts();
+        if (inexact && links[i].inexact) inexact->push_back(fieldText(out[i].ev.name));
         if (kept != i) out[kept] = std::move(out[i]);
         ++kept;
     }
@@ -286,7 +319,7 @@ bool importIcsFile(EventTable& table, const std::string& path, const ImportOptio
     }
     std::vector<StoredEvent> events;
     try {
-        events = parseIcs(reinterpret_cast<const char*>(bytes.data()), bytes.size(), options);
+        events = parseIcs(reinterpret_cast<const char*>(bytes.data()), bytes.size(), options, &result.inexact);
     } catch (const std::bad_alloc&) {
         showMessage("Insufficient memory error.");
         return false;

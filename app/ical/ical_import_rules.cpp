@@ -99,6 +99,209 @@ int32_t monthDayOf(std::string_view rule, bool& present) {
 }
 
 
+// Whether a rule has parts the record has no place for (BYHOUR, BYWEEKNO, ...).
+bool hasUnknownPart(std::string_view rule) {
+    static const char* const known[] = {"FREQ", "UNTIL", "COUNT", "INTERVAL", "WKST",
+                                        "BYDAY", "BYMONTHDAY", "BYMONTH", "BYSETPOS"};
+    size_t i = 0;
+    while (i <= rule.size()) {
+        size_t j = rule.find(';', i);
+        if (j == std::string_view::npos) j = rule.size();
+        std::string_view part = trim(rule.substr(i, j - i));
+        i = j + 1;
+        if (part.empty()) continue;
+        std::string_view name = trim(part.substr(0, part.find('=')));
+        bool ok = false;
+        for (const char* k : known) ok = ok || equalsNoCase(name, k);
+        if (!ok) return true;
+    }
+    return false;
+}
+
+// The weekdays of a BYDAY list as bits (Sunday = bit 0); ordinals are ignored.
+int32_t weekdayMask(std::string_view byday) {
+    int32_t mask = 0;
+    for (auto item : listItems(byday)) {
+        int32_t d = weekdayCode(item);
+        if (d >= 0) mask |= 1 << d;
+    }
+    return mask;
+}
+
+// A rule's day within the month, as the record can hold it.
+struct DayChoice {
+    enum Form { None, OnDate, LastDay, Position, EveryWeekday } form = None;
+    bool exact = true;
+    int32_t day = 0;
+    int32_t position = 0;
+    int32_t kind = 0;
+};
+
+// The nearest position form that keeps the start: the start's weekday at
+// the start's place in its month (from the end when the rule counts from
+// the end and the start lies in the last week).
+DayChoice closestPosition(std::string_view rule, const Date& start) {
+    DayChoice c;
+    c.form = DayChoice::Position;
+    c.exact = false;
+    c.kind = KindSunday + dayOfWeek(start);
+    bool fromEnd = rulePart(rule, "BYDAY").find('-') != std::string_view::npos ||
+                   rulePart(rule, "BYSETPOS").find('-') != std::string_view::npos;
+    bool lastWeek = start.day + 7 > daysInMonth(start.month, start.year);
+    int32_t n = (start.day - 1) / 7;
+    c.position = (lastWeek && (fromEnd || n >= 4)) ? Last : n;
+    return c;
+}
+
+// The day part of a monthly rule or of a yearly rule's month, start being
+// the start date (for a yearly rule, its day in the rule's month). An exact
+// choice where the record can hold the rule; else the closest form that
+// keeps the start as an occurrence.
+DayChoice dayChoice(std::string_view rule, const Date& start) {
+    bool hasDay = false, hasByday = false, hasSetpos = false;
+    auto days = listItems(rulePart(rule, "BYMONTHDAY", &hasDay));
+    auto bydays = listItems(rulePart(rule, "BYDAY", &hasByday));
+    auto setpos = listItems(rulePart(rule, "BYSETPOS", &hasSetpos));
+    DayChoice c;
+    if (days.empty()) hasDay = false;
+    if (bydays.empty()) hasByday = false;
+    if (!hasDay && !hasByday) {
+        c.exact = !hasSetpos;
+        return c;
+    }
+    if (hasByday) {
+        bool ordinal = false;
+        for (auto item : bydays) ordinal = ordinal || item.size() > 2;
+        if (!hasSetpos && !ordinal && !hasDay) {
+            c.form = DayChoice::EveryWeekday;   // every such weekday of the month
+            return c;
+        }
+        // One position: "2TU", "BYSETPOS=-1;BYDAY=MO,...,FR", or a weekday
+        // within a run of seven month days ("BYDAY=TU;BYMONTHDAY=8,...,14").
+        bool shape = hasSetpos ? (setpos.size() == 1 && !ordinal && !hasDay)
+                               : (bydays.size() == 1 && (ordinal != hasDay));
+        int32_t pos = 0, kind = 0;
+        if (shape && positionRule(rule, pos, kind)) {
+            c.form = DayChoice::Position;
+            c.position = pos;
+            c.kind = kind;
+            return c;
+        }
+        return closestPosition(rule, start);
+    }
+    bool present = false;
+    int32_t d = monthDayOf(rule, present);
+    bool cutToMonth = days.size() > 1 && hasSetpos && d >= 28;   // "28,...,31;BYSETPOS=-1"
+    if ((days.size() == 1 && !hasSetpos) || cutToMonth) {
+        int32_t first = 0;
+        leadingInt(days[0], first);
+        if (d >= 1) {
+            c.form = DayChoice::OnDate;
+            c.day = d;
+            c.exact = first <= 31;
+            return c;
+        }
+        if (d == -1) {
+            c.form = DayChoice::LastDay;
+            return c;
+        }
+    }
+    // Several days (or one the record has no form for): the one that names
+    // the start.
+    c.exact = false;
+    int32_t length = daysInMonth(start.month, start.year);
+    for (auto item : days) {
+        int32_t v = 0;
+        if (!leadingInt(item, v)) continue;
+        if (v == -1 && start.day == length) {
+            c.form = DayChoice::LastDay;
+            return c;
+        }
+        if (v == start.day || (v < 0 && length + v + 1 == start.day)) break;
+    }
+    c.form = DayChoice::OnDate;
+    c.day = start.day;
+    return c;
+}
+
+// Writes the day choice into the monthly or the yearly fields; false when
+// the rule names no day (the start's day is taken later).
+bool setMonthDay(Event& e, const DayChoice& c, bool monthly) {
+    int32_t byPosition = 0, date = 0, position = 0, kind = 0;
+    switch (c.form) {
+        case DayChoice::OnDate:
+            date = c.day;
+            break;
+        case DayChoice::LastDay:
+            byPosition = 1;
+            position = Last;
+            kind = AnyDay;
+            break;
+        case DayChoice::Position:
+            byPosition = 1;
+            position = c.position;
+            kind = c.kind;
+            break;
+        default:
+            return false;
+    }
+    if (monthly) {
+        e.monthlyByPosition = byPosition;
+        if (byPosition) {
+            e.monthlyPosition = position;
+            e.monthlyDayKind = kind;
+        } else {
+            e.monthlyDate = std::min(date, 31);
+        }
+    } else {
+        e.yearlyByPosition = byPosition;
+        if (byPosition) {
+            e.yearlyPosition = position;
+            e.yearlyDayKind = kind;
+        } else {
+            e.yearlyDate = std::min(date, daysInMonth(e.yearlyMonth, 2000));
+        }
+    }
+    return true;
+}
+
+// A rule every few weeks counts its weeks from WKST (Monday unless the rule
+// says otherwise); the record's weeks begin on Sunday. When every day of the
+// rule lies on the same side of that difference, the record holds the rule,
+// with its start on the rule's first date when the weeks fall one apart.
+// Otherwise the days on the start's side are kept (false: not exact).
+bool weekStart(Event& e, std::string_view rule, const Date& start) {
+    bool found = false;
+    std::string_view code = rulePart(rule, "WKST", &found);
+    int32_t w = found && code.size() == 2 ? weekdayCode(code) : 1;
+    if (w < 0) w = 1;
+    if (w == 0) return true;
+    int32_t mask = e.weeklyDays & 0x7F;
+    int32_t below = mask & ((1 << w) - 1);   // Sunday .. the day before WKST
+    int32_t above = mask & ~((1 << w) - 1);
+    int32_t ws = dayOfWeek(start);
+    if (below && above) {
+        e.weeklyDays = ws < w ? below : above;
+        return false;
+    }
+    // Weeks of the rule against the record's: the same, or one apart.
+    int32_t apart = (above ? 0 : -1) + (ws >= w ? 0 : 1);
+    if (apart == 0) return true;
+    int64_t s = dayNumber(start);
+    int64_t ruleWeek = s - ((ws - w + 7) % 7);
+    int64_t interval = e.weeklyInterval;
+    for (int64_t d = s; d < s + 7 * (interval + 2); ++d) {
+        int32_t wd = static_cast<int32_t>((ws + (d - s)) % 7);
+        if (!(mask & (1 << wd)) || ((d - ruleWeek) / 7) % interval != 0) continue;
+        Date moved = addDays(e.startDate(), d - s);
+        e.month = moved.month;
+        e.day = moved.day;
+        e.year = moved.year;
+        break;
+    }
+    return true;
+}
+
 int32_t rotateMask(int32_t mask, int32_t shift) {
     int32_t s = ((shift % 7) + 7) % 7;
     return ((mask << s) | (mask >> (7 - s))) & 0x7F;
@@ -156,90 +359,109 @@ void VeventParser::applyRule(Event& e, bool& present, bool& complete, bool& hasC
             hasCount = true;
             count = n;
         }
+        // Parts the record has no place for (hours, week numbers, ...).
+        if (hasUnknownPart(rule) || st_.rrules.size() > 1) st_.inexact = true;
+        const Date start = st_.start.zone.date;   // the rule's own calendar
+        const int32_t interval = intervalOf(rule);
+        bool hasByday = false;
+        std::string_view byday = rulePart(rule, "BYDAY", &hasByday);
         switch (f) {
             case Daily: {
-                e.dailyInterval = intervalOf(rule);
-                e.dailyWeekdaysOnly = kindFrom(rulePart(rule, "BYDAY")) == Weekday ? 1 : 0;
+                e.dailyInterval = interval;
+                e.dailyWeekdaysOnly = 0;
                 complete = true;
+                if (!hasByday) break;
+                int32_t mask = weekdayMask(byday);
+                if (mask == 0) {
+                    st_.inexact = true;
+                } else if (interval == 1) {
+                    // Every day of some weekdays: the weekdays flag or a weekly rule.
+                    if (mask == 0x3E) {
+                        e.dailyWeekdaysOnly = 1;
+                    } else if (mask != 0x7F) {
+                        e.frequency = Weekly;
+                        e.weeklyInterval = 1;
+                        e.weeklyDays = mask;
+                    }
+                } else {
+                    // Every n-th day on some weekdays: the weekdays every week.
+                    e.frequency = Weekly;
+                    e.weeklyInterval = 1;
+                    e.weeklyDays = mask;
+                    st_.inexact = true;
+                }
                 break;
             }
             case Weekly: {
-                e.weeklyInterval = intervalOf(rule);
-                int32_t mask = 0;
-                for (auto item : listItems(rulePart(rule, "BYDAY"))) {
-                    int32_t d = weekdayCode(item);
-                    if (d >= 0) mask |= 1 << d;
-                }
-                if (mask) {
-                    e.weeklyDays = mask;
-                    complete = true;
-                }
+                e.weeklyInterval = interval;
+                int32_t mask = weekdayMask(byday);
+                if (!mask) break;
+                e.weeklyDays = mask;
+                complete = true;
+                if (interval > 1 && !weekStart(e, rule, start)) st_.inexact = true;
                 break;
             }
             case Monthly: {
-                e.monthlyDateInterval = e.monthlyPositionInterval = intervalOf(rule);
-                bool hasDay = false;
-                int32_t day = monthDayOf(rule, hasDay);
-                if (hasDay) {
-                    if (day >= 1) {
-                        e.monthlyByPosition = 0;
-                        e.monthlyDate = day;
-                        complete = true;
-                    } else if (day == -1) {
-                        e.monthlyByPosition = 1;
-                        e.monthlyPosition = Last;
-                        e.monthlyDayKind = AnyDay;
-                        complete = true;
-                    }
-                    if (!complete) {
-                        int32_t pos, kind;
-                        if (positionRule(rule, pos, kind)) {
-                            e.monthlyByPosition = 1;
-                            e.monthlyPosition = pos;
-                            e.monthlyDayKind = kind;
-                            complete = true;
-                        }
-                    }
-                } else {
-                    int32_t pos, kind;
-                    if (positionRule(rule, pos, kind)) {
-                        e.monthlyByPosition = 1;
-                        e.monthlyPosition = pos;
-                        e.monthlyDayKind = kind;
-                        complete = true;
-                    }
+                e.monthlyDateInterval = e.monthlyPositionInterval = interval;
+                DayChoice c = dayChoice(rule, start);
+                if (!c.exact) st_.inexact = true;
+                if (c.form == DayChoice::EveryWeekday && interval == 1) {
+                    // Every Monday and Wednesday of every month: a weekly rule.
+                    e.frequency = Weekly;
+                    e.weeklyInterval = 1;
+                    e.weeklyDays = weekdayMask(byday);
+                    complete = true;
+                    break;
                 }
+                if (c.form == DayChoice::EveryWeekday) {
+                    st_.inexact = true;
+                    c = closestPosition(rule, start);
+                }
+                complete = setMonthDay(e, c, true);
                 break;
             }
             case Yearly: {
-                e.yearlyInterval = intervalOf(rule);
-                int32_t month = 0;
+                e.yearlyInterval = interval;
                 auto months = listItems(rulePart(rule, "BYMONTH"));
-                if (months.empty() || !leadingInt(months[0], month) || month < 1 || month > 12) break;
-                e.yearlyMonth = e.yearlyPositionMonth = month;
-                int32_t pos, kind;
-                bool hasDay = false;
-                int32_t day = monthDayOf(rule, hasDay);
-                if (positionRule(rule, pos, kind)) {
-                    e.yearlyByPosition = 1;
-                    e.yearlyPosition = pos;
-                    e.yearlyDayKind = kind;
-                    complete = true;
-                } else if (hasDay && day >= 1) {
-                    e.yearlyByPosition = 0;
-                    e.yearlyDate = std::min(day, daysInMonth(month, 2000));
-                    complete = true;
-                } else if (hasDay && day == -1) {
-                    e.yearlyByPosition = 1;
-                    e.yearlyPosition = Last;
-                    e.yearlyDayKind = AnyDay;
-                    complete = true;
+                int32_t month = 0;
+                bool monthFound = false;
+                for (auto item : months) {
+                    int32_t m = 0;
+                    if (!leadingInt(item, m) || m < 1 || m > 12) continue;
+                    if (!monthFound || m == start.month) month = m;
+                    monthFound = true;
                 }
+                if (!monthFound) {
+                    // Without a month the start's month and day are taken
+                    // later; day parts without a month cannot be kept.
+                    bool d = false, p = false;
+                    rulePart(rule, "BYMONTHDAY", &d);
+                    rulePart(rule, "BYSETPOS", &p);
+                    if (d || hasByday || p || !months.empty()) st_.inexact = true;
+                    break;
+                }
+                if (months.size() > 1) st_.inexact = true;
+                e.yearlyMonth = e.yearlyPositionMonth = month;
+                // The day in the chosen month: the start's, when the start lies in it.
+                Date inMonth = start.month == month
+                                   ? start
+                                   : Date{month, std::min(start.day, daysInMonth(month, 2000)), start.year};
+                DayChoice c = dayChoice(rule, inMonth);
+                if (!c.exact) st_.inexact = true;
+                if (c.form == DayChoice::EveryWeekday) {
+                    st_.inexact = true;
+                    c = closestPosition(rule, inMonth);
+                }
+                if (c.form == DayChoice::None) {
+                    // "FREQ=YEARLY;BYMONTH=6": the start's day in that month.
+                    c.form = DayChoice::OnDate;
+                    c.day = inMonth.day;
+                }
+                complete = setMonthDay(e, c, false);
                 break;
             }
         }
-        if (complete && !(f == Yearly && (e.yearlyInterval == 1 || e.type == Scheduled || e.type == Holiday)))
-            e.type = Scheduled;
+        if (complete && !(f == Yearly && e.yearlyInterval == 1)) e.type = Scheduled;
         break;   // the first usable rule counts
     }
 }
@@ -352,5 +574,57 @@ std::optional<Date> nthWeeklyOccurrence(const Event& e, int64_t count) {
     return nthInWeek(weekStart, (rest - 1) % perWeek + 1, 0);
 }
 
+
+std::optional<Date> nthOccurrence(const Event& e, int64_t count) {
+    const int64_t lastDay = dayNumber(Date{12, 31, kLastYear});
+    if (count < 1) return std::nullopt;
+    if (e.frequency == Daily && !e.dailyWeekdaysOnly) {
+        int64_t last = dayNumber(e.startDate()) + (count - 1) * e.dailyInterval;
+        if (last > lastDay) return std::nullopt;
+        return dateFromDayNumber(last);
+    }
+    if (e.frequency == Weekly || e.frequency == Daily) return nthWeeklyOccurrence(e, count);
+    std::optional<Date> first = nextRuleOccurrence(e, e.startDate());
+    if (!first || count == 1) return first;
+    // Monthly and yearly rules fall once in every period of their interval
+    // (a day past the month's end is its last day), except February 29,
+    // which falls in the leap years among the rule's years.
+    if (e.frequency == Monthly) {
+        int64_t interval = e.monthlyByPosition ? e.monthlyPositionInterval : e.monthlyDateInterval;
+        int64_t month = int64_t(first->year) * 12 + (first->month - 1) + (count - 1) * interval;
+        if (month / 12 > kLastYear) return std::nullopt;
+        Date from{static_cast<int32_t>(month % 12) + 1, 1, static_cast<int32_t>(month / 12)};
+        auto d = nextRuleOccurrence(e, from);
+        if (d && d->year == from.year && d->month == from.month) return d;
+    } else if (e.frequency == Yearly) {
+        int64_t interval = e.yearlyInterval;
+        int64_t year = 0;
+        if (!e.yearlyByPosition && e.yearlyMonth == 2 && e.yearlyDate == 29) {
+            // The leap years among first, first + interval, ... repeat every
+            // 400 years: count within one such cycle, jump whole cycles.
+            int64_t g = interval, b = 400;
+            while (b) { int64_t t = g % b; g = b; b = t; }
+            int64_t period = 400 / g;
+            std::vector<int64_t> leaps;
+            for (int64_t k = 0; k < period; ++k)
+                if (isLeapYear(static_cast<int32_t>((first->year + k * interval) % 400 + 400))) leaps.push_back(k);
+            if (leaps.empty()) return std::nullopt;
+            int64_t n = count - 1, per = static_cast<int64_t>(leaps.size());
+            year = first->year + ((n / per) * period + leaps[static_cast<size_t>(n % per)]) * interval;
+        } else {
+            year = first->year + (count - 1) * interval;
+        }
+        if (year > kLastYear) return std::nullopt;
+        auto d = nextRuleOccurrence(e, Date{1, 1, static_cast<int32_t>(year)});
+        if (d && d->year == year) return d;
+    }
+    // Any other rule: one occurrence after the other, up to the end of 2200.
+    std::optional<Date> d = first;
+    for (int64_t i = 1; d && i < count; ++i) {
+        if (dayNumber(*d) >= lastDay) return std::nullopt;
+        d = nextRuleOccurrence(e, nextDay(*d));
+    }
+    return d;
+}
 
 }  // namespace tavrin::ical::detail

@@ -25,4 +25,9 @@ int32_t computedHolidayOf(const Date& start, const std::vector<std::string>& rru
 // without walking every occurrence: whole cycles of the interval are skipped.
 std::optional<Date> nthWeeklyOccurrence(const Event& e, int64_t count);
 
+// The count-th occurrence of the event's rule from its start (deleted dates
+// not counted out), or none when it would lie past 2200. Whole periods are
+// jumped: the work does not grow with the count.
+std::optional<Date> nthOccurrence(const Event& e, int64_t count);
+
 }  // namespace tavrin::ical::detail

@@ -133,7 +133,6 @@ std::vector<std::string_view> listItems(std::string_view v) {
         std::string_view item = trim(v.substr(i, j - i));
         if (!item.empty()) out.push_back(item);
         i = j + 1;
-        if (out.size() > 400) break;
     }
     return out;
 }

@@ -27,22 +27,20 @@ void VeventParser::line(std::string_view text) {
     }
     if (startsWithNoCase(text, "BEGIN:VALARM")) {
         st.inAlarm = true;
-        st.action = NoAction;
-        st.attachSeen = false;
-        st.attach.clear();
+        st.alarmLines.clear();
         return;
     }
-    if (startsWithNoCase(text, "END:VALARM")) {
-        endAlarm();
-        st.inAlarm = false;
+    if (st.inAlarm) {
+        if (startsWithNoCase(text, "END:VALARM")) {
+            endAlarm();
+            st.inAlarm = false;
+        } else {
+            st.alarmLines.emplace_back(text);
+        }
         return;
     }
     ContentLine p;
     if (!splitContentLine(text, p)) return;
-    if (st.inAlarm) {
-        alarmLine(p);
-        return;
-    }
     Event& e = st.s.ev;
     if (equalsNoCase(p.name, "DTSTART")) {
         TimeValue v;
@@ -54,6 +52,10 @@ void VeventParser::line(std::string_view text) {
         st.start = toLocal(v, tzid, zones_);
         if (st.start.local.date.year < kFirstYear || st.start.local.date.year > kLastYear) return;
         st.startSeen = true;
+        // "X-APPLE-OMIT-YEAR=1604" on a start in 1604: a date without a year.
+        int32_t omitted = 0;
+        st.yearOmitted = leadingInt(paramValue(p.params, "X-APPLE-OMIT-YEAR"), omitted) &&
+                         omitted == v.date.year;
         e.month = st.start.local.date.month;
         e.day = st.start.local.date.day;
         e.year = st.start.local.date.year;
@@ -64,13 +66,28 @@ void VeventParser::line(std::string_view text) {
         }
     } else if (equalsNoCase(p.name, "DTEND")) {
         TimeValue v;
-        if (!parseTimeValue(p.value, v) || !v.hasTime) return;
+        if (!parseTimeValue(p.value, v)) return;
+        if (!v.hasTime) {
+            // An all-day event ends the day before its DTEND date.
+            st.lastDaySeen = true;
+            st.lastDay = addDays(v.date, -1);
+            return;
+        }
         st.end = toLocal(v, paramValue(p.params, "TZID"), zones_);
         st.endSeen = true;
     } else if (equalsNoCase(p.name, "DURATION")) {
         int32_t sign, hours, minutes;
         int64_t days;
-        if (!parseDuration(p.value, sign, days, hours, minutes) || sign < 0) return;
+        if (!parseDuration(p.value, sign, days, hours, minutes)) {
+            // "P3D" without a time part: the days of an all-day event.
+            if (parseDuration(std::string(p.value) + "T", sign, days, hours, minutes) && sign > 0 &&
+                days >= 1 && st.startSeen && !st.startValue.hasTime) {
+                st.lastDaySeen = true;
+                st.lastDay = addDays(st.startValue.date, static_cast<int32_t>(std::min<int64_t>(days, 1000000)) - 1);
+            }
+            return;
+        }
+        if (sign < 0) return;
         st.durationSeen = true;
         st.durationMinutes = std::min<int64_t>(days * 1440 + hours * 60 + minutes, 1000000);
     } else if (equalsNoCase(p.name, "RRULE")) {
@@ -78,7 +95,7 @@ void VeventParser::line(std::string_view text) {
     } else if (equalsNoCase(p.name, "RDATE")) {
         if (st.rdates.size() < 64) st.rdates.emplace_back(p.value);
     } else if (equalsNoCase(p.name, "EXDATE")) {
-        if (st.exdates.size() < 10000) st.exdates.push_back({std::string(p.params), std::string(p.value)});
+        st.exdates.push_back({std::string(p.params), std::string(p.value)});
     } else if (equalsNoCase(p.name, "RECURRENCE-ID")) {
         st.hasRecurrenceId = true;
         st.recurrenceId = {std::string(p.params), std::string(p.value)};

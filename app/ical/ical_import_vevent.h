@@ -35,10 +35,19 @@ struct VeventState {
     Moment end;
     bool durationSeen = false;
     int64_t durationMinutes = 0;
+    // The last day of an all-day event (DTEND's date is the day after it).
+    bool lastDaySeen = false;
+    Date lastDay;
+    // The start's year stands for "no year" (X-APPLE-OMIT-YEAR).
+    bool yearOmitted = false;
     bool triggerRelative = false;
     int32_t triggerSign = 1;
+    int64_t triggerDays = 0;
     int32_t triggerHours = 0, triggerMinutes = 0;
     bool inAlarm = false;
+    // The lines of the open VALARM, read at its end (a block may say only at
+    // its end that it is no alarm at all).
+    std::vector<std::string> alarmLines;
     AlarmAction action = NoAction;
     bool attachSeen = false;
     std::string attach;
@@ -54,6 +63,8 @@ struct VeventState {
     // What the file said about e-mail and tasks (switched off on arrival).
     bool emailTouched = false;
     bool taskTouched = false;
+    // Something the file says was changed to fit the event record.
+    bool inexact = false;
 };
 
 struct Parsed {
@@ -61,12 +72,18 @@ struct Parsed {
     std::string uid;
     bool isOverride = false;
     bool cancelled = false;
+    bool inexact = false;
     Date originalDate;   // local date of the overridden occurrence
 };
 
 // Whether an alarm's sound may be played: a local path, never a URL or a
 // network path.
 bool isLocalFilePath(const std::string& path);
+// The local path of a "file:" URI ("file:///C:/Media/chimes.wav",
+// "file://localhost/C:/..."), percent escapes resolved and slashes turned
+// into backslashes; false for any other text and for a URI that names a
+// host (a network share).
+bool localPathOfFileUri(std::string_view uri, std::string& path);
 
 class VeventParser {
 public:

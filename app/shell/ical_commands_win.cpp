@@ -9,6 +9,7 @@
 #include "app/ical/ical_export.h"
 #include "app/ical/ical_import.h"
 #include "app/ical/local_zone.h"
+#include "app/shell/file_version_win.h"
 #include "app/shell/logic/startup_args.h"
 
 namespace tavrin::shell {
@@ -27,7 +28,7 @@ void afterImport(Program& p, const ical::ImportResult& result) {
     }
     alarmScheduler().rebuildDueList();
     calendarEventsChanged(p);
-    showMessage(ical::importedMessage(result.added), PromptButtons::Ok, PromptIcon::Information);
+    showMessage(ical::importedMessage(result), PromptButtons::Ok, PromptIcon::Information);
 }
 
 // The second pass over a command line's argument (at start-up and from a
@@ -79,8 +80,10 @@ void exportEvents(Program& p, const std::vector<int32_t>& indexes, bool selectio
     char computer[MAX_COMPUTERNAME_LENGTH + 1] = {};
     DWORD size = sizeof computer;
     if (GetComputerNameA(computer, &size)) options.computerName = std::string(computer).substr(0, 127);
-    options.versionMajor = 1;
-    options.versionMinor = 0;
+    // The version of the running program (0.0 when it has no version resource).
+    std::string comments;
+    if (!executableFileVersion(options.versionMajor, options.versionMinor, comments))
+        options.versionMajor = options.versionMinor = 0;
     std::string path;
     std::string suggested =
         ical::defaultExportPath(settingText("folders", "lastexp", "C:\\"), p.table, indexes);

@@ -2,7 +2,8 @@
 # tests of our exports and imports against libical and python3-icalendar with
 # python3-recurring-ical-events.
 set(TAVRIN_ICAL_ZONES UTC Europe/Berlin Australia/Sydney Asia/Kolkata)
-foreach(t ical_text_test ical_zone_test ical_export_test ical_import_test ical_roundtrip_test)
+foreach(t ical_text_test ical_zone_test ical_export_test ical_import_test ical_import_rules_test
+          ical_code_page_test ical_roundtrip_test)
   if(TARGET ${t})
     foreach(zone ${TAVRIN_ICAL_ZONES})
       string(REPLACE "/" "_" tag ${zone})

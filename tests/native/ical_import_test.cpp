@@ -419,3 +419,110 @@ TEST_F(IcalImport, TheImportRoutine) {
               "2 iCalendar files containing 1 event were dropped.\n\nWould you like to import this event?");
     EXPECT_EQ(importQuestion(1), "iCalendar file contains 1 event.\n\nWould you like to import this event?");
 }
+
+// Every date of a long EXDATE line counts, as the export writes all of them on one line.
+TEST_F(IcalImport, LongDeletedDateLines) {
+    std::string line = "EXDATE;VALUE=DATE:";
+    std::vector<Date> deleted;
+    for (int i = 0; i < 1200; ++i) deleted.push_back(addDays(Date{1, 2, 2024}, 2 * i));
+    for (size_t i = 0; i < deleted.size(); ++i) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%s%04d%02d%02d", i ? "," : "", deleted[i].year, deleted[i].month, deleted[i].day);
+        line += buf;
+    }
+    StoredEvent s = one("DTSTART;VALUE=DATE:20240101\nSUMMARY:x\nRRULE:FREQ=DAILY\n" + line + "\n");
+    EXPECT_EQ(s.exceptions.size(), deleted.size());
+    EXPECT_FALSE(occursOn(s, deleted[400])) << "the 402nd date";
+    EXPECT_FALSE(occursOn(s, deleted.back()));
+    EXPECT_TRUE(occursOn(s, addDays(deleted.back(), 1)));
+}
+
+// Birthdays and anniversaries without a year: the export's 1904 and the
+// X-APPLE-OMIT-YEAR parameter mean "no year"; other types keep their year.
+TEST_F(IcalImport, DatesWithoutAYear) {
+    struct Case { const char* props; int32_t yearlyAs; int32_t type; int32_t year; } cases[] = {
+        {"DTSTART;VALUE=DATE:19040315\nRRULE:FREQ=YEARLY;INTERVAL=1;BYMONTHDAY=15;BYMONTH=3\nX-DSOFTWARE-EVENTTYPE:1\n",
+         Scheduled, Birthday, -1},
+        {"DTSTART;VALUE=DATE:19040315\nRRULE:FREQ=YEARLY;INTERVAL=1;BYMONTHDAY=15;BYMONTH=3\nX-DSOFTWARE-EVENTTYPE:2\n",
+         Scheduled, Anniversary, -1},
+        {"DTSTART;VALUE=DATE;X-APPLE-OMIT-YEAR=1604:16040315\nRRULE:FREQ=YEARLY\n", Birthday, Birthday, -1},
+        {"DTSTART;X-APPLE-OMIT-YEAR=1604;VALUE=DATE:16040315\nRRULE:FREQ=YEARLY\n", Anniversary, Anniversary, -1},
+        {"DTSTART;VALUE=DATE;X-APPLE-OMIT-YEAR=1604:19800315\nRRULE:FREQ=YEARLY\n", Birthday, Birthday, 1980},
+        {"DTSTART;VALUE=DATE:19800315\nRRULE:FREQ=YEARLY\n", Birthday, Birthday, 1980},
+        {"DTSTART;VALUE=DATE:19040315\nRRULE:FREQ=YEARLY;BYMONTH=3;BYMONTHDAY=15\n", Scheduled, Scheduled, 1904},
+    };
+    Date today = env.clock.local.date;
+    for (const auto& c : cases) {
+        options.yearlyAsType = c.yearlyAs;
+        StoredEvent s = one(std::string("SUMMARY:Ann\n") + c.props);
+        EXPECT_EQ(s.ev.type, c.type) << c.props;
+        EXPECT_EQ(s.ev.year, c.year) << c.props;
+        if (c.year == -1) {
+            EXPECT_EQ(age(s.ev, today), 0) << "no \"120th Birthday\"";
+            EXPECT_TRUE(occursOn(s, Date{3, 15, today.year + 1})) << c.props;
+        }
+    }
+}
+
+// "ACTION:NONE" blocks (with their 1976 trigger) are no alarm at all.
+TEST_F(IcalImport, NoAlarmPlaceholders) {
+    StoredEvent plain = one("DTSTART:20240510T080000\nSUMMARY:x\n");
+    for (const char* block : {
+             "BEGIN:VALARM\nTRIGGER;VALUE=DATE-TIME:19760401T005545Z\nACTION:NONE\nEND:VALARM\n",
+             "BEGIN:VALARM\nACTION:NONE\nTRIGGER:-PT15M\nX-WR-ALARMUID:1\nEND:VALARM\n",
+             "BEGIN:VALARM\nX-DSOFTWARE-DISPLAYALM-DAYSPRIOR:7\nTRIGGER:PT0M\nACTION:none\nEND:VALARM\n"}) {
+        StoredEvent s = one(std::string("DTSTART:20240510T080000\nSUMMARY:x\n") + block);
+        EXPECT_EQ(s.ev.alarmAtTime, plain.ev.alarmAtTime) << block;
+        EXPECT_EQ(s.ev.alarmHour * 60 + s.ev.alarmMinute, plain.ev.alarmHour * 60 + plain.ev.alarmMinute) << block;
+        EXPECT_EQ(s.ev.alarmDaysPrior, plain.ev.alarmDaysPrior) << block;
+    }
+    // A real alarm beside the placeholder still counts.
+    StoredEvent both = one(
+        "DTSTART:20240510T080000\nSUMMARY:x\n"
+        "BEGIN:VALARM\nACTION:NONE\nTRIGGER;VALUE=DATE-TIME:19760401T005545Z\nEND:VALARM\n"
+        "BEGIN:VALARM\nACTION:DISPLAY\nTRIGGER:-PT10M\nEND:VALARM\n");
+    EXPECT_EQ(both.ev.alarmAtTime, 1);
+    EXPECT_EQ(both.ev.alarmHour * 60 + both.ev.alarmMinute, 7 * 60 + 50);
+}
+
+// Triggers of whole days before the start become days prior.
+TEST_F(IcalImport, TriggersOfWholeDays) {
+    struct Case { const char* start; const char* trigger; int time; int prior; } cases[] = {
+        {"DTSTART;VALUE=DATE:20240510", "-P1D", 0, 1},
+        {"DTSTART;VALUE=DATE:20240510", "-P2W", 0, 14},
+        {"DTSTART:20240510T090000", "-P1D", 9 * 60, 1},
+        {"DTSTART:20240510T090000", "-P1DT2H", 7 * 60, 1},
+        {"DTSTART:20240510T090000", "-PT36H", 21 * 60, 2},
+        {"DTSTART:20240510T010000", "-P0DT25H", 0, 1},
+    };
+    for (const auto& c : cases) {
+        StoredEvent s = one(std::string(c.start) + "\nSUMMARY:x\nBEGIN:VALARM\nACTION:DISPLAY\nTRIGGER:" + c.trigger +
+                            "\nEND:VALARM\n");
+        EXPECT_EQ(s.ev.alarmAtTime, 1) << c.trigger;
+        EXPECT_EQ(s.ev.alarmHour * 60 + s.ev.alarmMinute, c.time) << c.start << " " << c.trigger;
+        EXPECT_EQ(s.ev.alarmDaysPrior, c.prior) << c.start << " " << c.trigger;
+    }
+}
+
+// Sounds named by local "file:" URIs are played; hosts and shares are not.
+TEST_F(IcalImport, SoundFileUris) {
+    struct Case { const char* attach; const char* path; } cases[] = {
+        {"file:///C:/Windows/Media/chimes.wav", "C:\\Windows\\Media\\chimes.wav"},
+        {"FILE:///d:/My%20Sounds/ring.wav", "d:\\My Sounds\\ring.wav"},
+        {"file://localhost/C:/a.wav", "C:\\a.wav"},
+        {"file:/C:/a.wav", "C:\\a.wav"},
+        {"file://server/share/ring.wav", nullptr},
+        {"file:////server/share/ring.wav", nullptr},
+        {"file:///%5C%5Cserver%5Cshare%5Cring.wav", nullptr},
+        {"file:///C:/a.wav%3Astream", nullptr},
+        {"file:///C:/a%00.wav", nullptr},
+        {"file:///C:/bad%zz.wav", nullptr},
+        {"file:ring.wav", nullptr},
+    };
+    for (const auto& c : cases) {
+        StoredEvent a = one(std::string("DTSTART:20240510T080000\nSUMMARY:x\nBEGIN:VALARM\nACTION:AUDIO\n"
+                                        "TRIGGER:-PT5M\nATTACH:") + c.attach + "\nEND:VALARM\n");
+        EXPECT_EQ(a.ev.alarmSoundEnabled, c.path ? 1 : 0) << c.attach;
+        if (c.path) EXPECT_STREQ(a.ev.alarmSoundFile, c.path) << c.attach;
+    }
+}

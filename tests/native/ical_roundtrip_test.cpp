@@ -192,3 +192,88 @@ TEST(IcalRoundTrip, RandomCalendars) {
         }
     }
 }
+
+// A calendar with a thousand deleted dates, names and comments beyond ASCII
+// and birthdays without a year comes back identical: the same records, and
+// an export of them gives the same text (but for the stamps of the moment).
+TEST(IcalRoundTrip, DeletedDatesAndNonAsciiNamesIdentical) {
+    test::TestEnv env;
+    EventTable table;
+    const char* names[] = {"Caf\xE9 \x80 5", "Stra\xDF" "enfest \x91quoted\x92", "Fran\xE7ois' \xC5ngstr\xF6m"};
+    for (int i = 0; i < 3; ++i) {
+        StoredEvent s;
+        newEvent(s.ev, 1, 1, 2020, i == 1 ? 9 * 60 : -1);
+        s.ev.uniqueId = i + 1;
+        setField(s.ev.name, names[i]);
+        s.comment = std::string("Notiz f\xFCr ") + names[i] + "\r\nzweite Zeile, mit; Zeichen";
+        s.ev.type = Scheduled;
+        s.ev.frequency = Daily;
+        if (i == 1) {
+            s.ev.endHour = 10;
+            s.ev.endMinute = 0;
+        }
+        for (int k = 0; k < 1000; ++k) {
+            Date d = addDays(Date{1, 2, 2020}, 2 * k + i);
+            s.exceptions.push_back({d.month, d.day, d.year});
+        }
+        s.syncCounts();
+        table.events.push_back(s);
+    }
+    StoredEvent birthday;
+    newEvent(birthday.ev, 3, 15, 2020, -1);
+    birthday.ev.uniqueId = 4;
+    birthday.ev.type = Birthday;
+    birthday.ev.year = -1;
+    setField(birthday.ev.name, "Ren\xE9" "e");
+    table.events.push_back(birthday);
+
+    for (bool utc : {false, true}) {
+        ExportOptions options;
+        options.zone = computeLocalZone();
+        options.utc = utc;
+        int32_t written = 0;
+        std::string text = exportEventsToText(table, allEventIndexes(table), options, written);
+        ASSERT_EQ(written, 4);
+        auto back = parseIcs(text.data(), text.size(), ImportOptions{});
+        ASSERT_EQ(back.size(), 4u);
+        EventTable again;
+        for (size_t i = 0; i < back.size(); ++i) {
+            const StoredEvent& a = table.events[i];
+            const StoredEvent& b = back[i];
+            EXPECT_STREQ(a.ev.name, b.ev.name);
+            EXPECT_EQ(a.comment, b.comment);
+            EXPECT_EQ(a.ev.type, b.ev.type);
+            if (a.ev.type == Scheduled) EXPECT_EQ(a.ev.frequency, b.ev.frequency);
+            EXPECT_EQ(a.ev.startDate(), b.ev.startDate()) << i;
+            EXPECT_EQ(a.ev.year, b.ev.year) << i;
+            ASSERT_EQ(a.exceptions.size(), b.exceptions.size()) << i;
+            for (size_t k = 0; k < a.exceptions.size(); ++k) {
+                EXPECT_EQ(a.exceptions[k].month, b.exceptions[k].month);
+                EXPECT_EQ(a.exceptions[k].day, b.exceptions[k].day);
+                EXPECT_EQ(a.exceptions[k].year, b.exceptions[k].year);
+            }
+            StoredEvent copy = b;
+            copy.ev.uniqueId = a.ev.uniqueId;
+            again.events.push_back(copy);
+        }
+        std::string second = exportEventsToText(again, allEventIndexes(again), options, written);
+        auto withoutStamps = [](const std::string& t) {
+            std::string out;
+            bool inUid = false;
+            size_t i = 0;
+            while (i < t.size()) {
+                size_t j = t.find("\r\n", i);
+                if (j == std::string::npos) j = t.size();
+                std::string line = t.substr(i, j - i);
+                // The UID and its folded rest, and DTSTAMP, tell the moment of the export.
+                bool skip = line.rfind("UID:", 0) == 0 || line.rfind("DTSTAMP:", 0) == 0 ||
+                            (inUid && !line.empty() && line[0] == ' ');
+                inUid = line.rfind("UID:", 0) == 0 || (inUid && !line.empty() && line[0] == ' ');
+                if (!skip) out += line + "\n";
+                i = j + 2;
+            }
+            return out;
+        };
+        EXPECT_EQ(withoutStamps(second), withoutStamps(text)) << (utc ? "utc" : "zone");
+    }
+}

@@ -689,6 +689,20 @@ LRESULT onNotify(Program& p, NMHDR* n) {
                              di->item.cchTextMax);
             return 0;
         }
+        case NM_CUSTOMDRAW: {
+            // Selected rows keep the highlight colours when the list has no
+            // focus (behind a dialog, after a click on the calendar), instead
+            // of the faint face colour.
+            auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(n);
+            if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+            if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT && GetFocus() != p.list &&
+                ListView_GetItemState(p.list, int(cd->nmcd.dwItemSpec), LVIS_SELECTED)) {
+                cd->nmcd.uItemState &= ~UINT(CDIS_SELECTED);
+                cd->clrText = GetSysColor(COLOR_HIGHLIGHTTEXT);
+                cd->clrTextBk = GetSysColor(COLOR_HIGHLIGHT);
+            }
+            return CDRF_DODEFAULT;
+        }
         case LVN_ITEMCHANGED:
         case LVN_ODSTATECHANGED:
             if (p.listRefilling) return 0;

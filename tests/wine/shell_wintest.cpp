@@ -399,3 +399,38 @@ TEST_F(Shell, ListFontStartsOnTheFontTheListShows) {
     EXPECT_NEAR(std::abs(chosen.lfHeight), std::abs(icon.lfHeight), 1);
     setPreferenceBinary("list", "listfont", {});
 }
+
+// While a dialog holds the focus, the list keeps painting its rows and marks
+// the selected ones in the highlight colour (not the faint face colour).
+TEST_F(Shell, SelectionStaysVisibleBehindADialog) {
+    start({"Alpha", "Bravo", "Charlie", "Delta"});
+    HWND list = child(main, kListId);
+    ASSERT_TRUE(selectListRows(*program, list, {1, 2}));
+    PostMessageA(main, WM_COMMAND, cmd::Delete, 0);
+    MessageBoxInfo box = waitForMessageBox(*program, kWait);
+    ASSERT_TRUE(box.window);
+    ASSERT_EQ(box.text, "Delete 2 Events?");
+    Sleep(500);   // the list repaints after losing the focus
+    RECT listBox;
+    GetWindowRect(list, &listBox);
+    HDC screen = GetDC(nullptr);
+    const COLORREF background = GetSysColor(COLOR_WINDOW), highlight = GetSysColor(COLOR_HIGHLIGHT);
+    for (int row = 0; row < 4; ++row) {
+        SCOPED_TRACE(row);
+        const bool selected = row == 1 || row == 2;
+        RECT r = listRowRect(*program, list, row);
+        ASSERT_GT(r.bottom, r.top);
+        const int y = (r.top + r.bottom) / 2;
+        // The empty end of the row shows the row's background.
+        const int tail = std::min(r.right, listBox.right - GetSystemMetrics(SM_CXVSCROLL)) - 8;
+        EXPECT_EQ(GetPixel(screen, tail, y), selected ? highlight : background);
+        // The name is painted: some pixel of its cell differs from that background.
+        int inked = 0;
+        for (int x = r.left + 4; x < r.left + 60; ++x)
+            for (int dy = -3; dy <= 3; ++dy)
+                if (GetPixel(screen, x, y + dy) != (selected ? highlight : background)) ++inked;
+        EXPECT_GT(inked, 10);
+    }
+    ReleaseDC(nullptr, screen);
+    answer(box, IDNO);
+}

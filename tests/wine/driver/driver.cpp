@@ -226,6 +226,25 @@ bool selectListRows(const Process& p, HWND list, const std::vector<int>& rows) {
     return ok;
 }
 
+RECT listRowRect(const Process& p, HWND list, int row) {
+    RECT box{};
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE | PROCESS_VM_READ, FALSE,
+                                 p.id());
+    if (!process) return box;
+    void* remote = VirtualAllocEx(process, nullptr, sizeof(RECT), MEM_COMMIT, PAGE_READWRITE);
+    RECT ask{LVIR_BOUNDS, 0, 0, 0};
+    SIZE_T done = 0;
+    if (remote && WriteProcessMemory(process, remote, &ask, sizeof ask, &done) &&
+        SendMessageA(list, LVM_GETITEMRECT, WPARAM(row), LPARAM(remote)) &&
+        ReadProcessMemory(process, remote, &box, sizeof box, &done))
+        MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&box), 2);
+    else
+        box = RECT{};
+    if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    return box;
+}
+
 std::string statusPartText(const Process& p, HWND status, int part) {
     HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ, FALSE, p.id());
     if (!process) return "<no access>";

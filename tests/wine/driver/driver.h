@@ -79,6 +79,9 @@ namespace tavrin::driver {
 // Selects exactly the given rows of a list view in another process (the
 // item structure is placed in that process's memory).
 bool selectListRows(const Process& p, HWND list, const std::vector<int>& rows);
+// A row's rectangle of a list view in another process, in screen coordinates
+// (empty when there is no such row).
+RECT listRowRect(const Process& p, HWND list, int row);
 // The text of a status-bar part of another process's window.
 std::string statusPartText(const Process& p, HWND status, int part);
 // Ticks or clears the check box of a list-view row in another process.

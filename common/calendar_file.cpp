@@ -99,9 +99,12 @@ constexpr OldRecordLayout kV1{1152, 192, 3, 204, 0, 244, 324, 328, 588, 592, 852
 constexpr OldRecordLayout kV2{1172, 192, 3, 204, 15, 264, 344, 348, 608, 612, 872, 912, 0, 0};
 constexpr OldRecordLayout kV3{1500, 192, 19, 268, 15, 328, 408, 412, 672, 676, 936, 976, 1236, 1240};
 
+// A built-in Holiday takes the yearly fields of its rule; a Holiday the user
+// entered (no rule, code -1) keeps the date derived from its own start date.
 void fillDerivedRecurrence(Event& e) {
     fillRecurrenceFromDate(e, e.day >= 0 ? e.day / 7 : 0);
-    if (e.type == Holiday) applyHolidayRule(e.holidayRule, e);
+    if (e.type == Holiday && e.holidayRule >= 0 && e.holidayRule < kHolidayCount)
+        applyHolidayRule(e.holidayRule, e);
 }
 
 StoredEvent convertOldRecord(const uint8_t* rec, int32_t version) {
@@ -280,7 +283,11 @@ std::string fileNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-enum class Outcome { Loaded, Corrupt, Missing, Unknown, Failed };
+// Failed: the user cancelled, or (restore mode) the file could not be read.
+// Undecryptable: an encrypted file whose decryption failed for a reason other
+// than a wrong password or damage (no memory, the crypto library, no cipher in
+// this build); the file itself may be intact, so it is never replaced.
+enum class Outcome { Loaded, Corrupt, Missing, Unknown, Failed, Undecryptable };
 
 // Steps 3..7 of a load: reads and converts the file into t.
 Outcome readCalendarFile(const std::string& path, bool restoreMode, EventTable& t,
@@ -310,7 +317,7 @@ Outcome readCalendarFile(const std::string& path, bool restoreMode, EventTable& 
         t.header.encrypted = encrypted != 0 ? 1 : 0;
         if (!encrypted) return readContent(r, version, t) ? Outcome::Loaded : Outcome::Corrupt;
         BodyCipher* cipher = g_cipher;
-        if (!cipher) return Outcome::Corrupt;
+        if (!cipher) return Outcome::Undecryptable;
         size_t bodySize = r.remaining();
         const uint8_t* body = r.take(bodySize);
         for (bool retry = false;; retry = true) {
@@ -327,7 +334,7 @@ Outcome readCalendarFile(const std::string& path, bool restoreMode, EventTable& 
             }
             if (result != BodyCipher::Result::Ok) {
                 secureWipe(&password[0], password.size());
-                return Outcome::Corrupt;
+                return Outcome::Undecryptable;
             }
             t.password.assign(password);
             secureWipe(&password[0], password.size());
@@ -401,6 +408,13 @@ bool loadCalendar(EventTable& table, const std::string& path, bool restoreMode,
     }
 
     // Failure: the table keeps what it held before the call.
+    if (outcome == Outcome::Undecryptable) {
+        showMessage(formatted("The encrypted data file could not be decrypted:\n\n%s\n\n"
+                              "The file has not been changed.",
+                              path),
+                    PromptButtons::Ok, PromptIcon::Warning);
+        return false;
+    }
     if (outcome == Outcome::Failed || (restoreMode && outcome != Outcome::Unknown)) return false;
     if (outcome == Outcome::Unknown) {
         if (restoreMode) {

@@ -6,6 +6,7 @@
 
 #include "common/calendar_file.h"
 #include "common/holidays.h"
+#include "common/occurrence.h"
 #include "support/test_env.h"
 
 using namespace tavrin;
@@ -207,6 +208,71 @@ TEST_F(CalendarFileTest, UnknownVersion) {
     EXPECT_TRUE(loadCalendar(table, path, false));
     EXPECT_FALSE(t.prompt.sawText(kCorrupt));
     EXPECT_EQ(table.count(), kHolidayCount);
+}
+
+// A body cipher whose decryption gives a chosen result (encryption: the
+// plain bytes as they are).
+class ScriptedCipher : public BodyCipher {
+public:
+    Result result = Result::Ok;
+    Result decrypt(const uint8_t* data, size_t size, const std::string&,
+                   std::vector<uint8_t>& plain) override {
+        if (result == Result::Ok) plain.assign(data, data + size);
+        return result;
+    }
+    bool encrypt(const std::vector<uint8_t>& plain, const std::string&,
+                 std::vector<uint8_t>& out) override {
+        out = plain;
+        return true;
+    }
+};
+
+// An encrypted calendar that fails to decrypt for any reason other than a
+// wrong password or damage (out of memory, the crypto library, no cipher at
+// all) is reported and the load fails; the intact file is never offered for
+// overwriting, in start-up and in restore mode alike.
+TEST_F(CalendarFileTest, EncryptedFileThatCannotBeDecryptedIsNeverOverwritten) {
+    ScriptedCipher cipher;
+    struct Guard { ~Guard() { setBodyCipher(nullptr); } } guard;
+    EventTable encrypted = sampleTable();
+    encrypted.header.encrypted = 1;
+    encrypted.password.assign("a long password");
+    setBodyCipher(&cipher);
+    ASSERT_TRUE(saveCalendar(encrypted, path));
+    const std::vector<uint8_t> image = test::readFileBytes(path);
+    ASSERT_EQ(image[8], 1);
+
+    struct Case { const char* what; BodyCipher* installed; bool restoreMode; };
+    const Case cases[] = {
+        {"cipher failed", &cipher, false},
+        {"cipher failed, restore", &cipher, true},
+        {"no cipher", nullptr, false},
+        {"no cipher, restore", nullptr, true},
+    };
+    cipher.result = BodyCipher::Result::Failed;
+    for (const Case& c : cases) {
+        setBodyCipher(c.installed);
+        t.prompt.shown.clear();
+        t.prompt.answers = {PromptAnswer::Yes, PromptAnswer::Yes};   // would overwrite if asked
+        t.prompt.passwords = {"a long password"};
+        EventTable table;
+        EXPECT_FALSE(loadCalendar(table, path, c.restoreMode)) << c.what;
+        EXPECT_FALSE(t.prompt.sawText(kCorrupt)) << c.what;
+        EXPECT_TRUE(t.prompt.sawText("The encrypted data file could not be decrypted:\n\n" + path +
+                                     "\n\nThe file has not been changed."))
+            << c.what;
+        EXPECT_EQ(table.count(), 0) << c.what;
+        EXPECT_EQ(test::readFileBytes(path), image) << c.what;
+    }
+
+    // The same file with a working cipher still loads.
+    setBodyCipher(&cipher);
+    cipher.result = BodyCipher::Result::Ok;
+    t.prompt.passwords = {"a long password"};
+    EventTable table;
+    ASSERT_TRUE(loadCalendar(table, path, false));
+    EXPECT_EQ(table.count(), 2);
+    EXPECT_EQ(table.password.text(), "a long password");
 }
 
 // Hostile or damaged files: every count is checked before use.
@@ -445,6 +511,50 @@ TEST_P(OldVersionTest, ConvertsAndSavesAsVersion9) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, OldVersionTest, ::testing::Range(1, 9));
+
+// A Holiday of the user's own (no built-in rule) keeps its date through the
+// conversion of versions 1 and 2 (no recurrence fields); a built-in one takes
+// its rule's date whatever its record says.
+class OldHolidayTest : public CalendarFileTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(OldHolidayTest, UserHolidayKeepsItsOwnDate) {
+    struct Case {
+        const char* name;
+        int month, day, rule;
+        Date next;   // the first occurrence from 1/1/2030
+    };
+    const Case cases[] = {
+        {"Club day", 6, 15, -1, {6, 15, 2030}},
+        {"Town fair", 9, 30, -1, {9, 30, 2030}},
+        {"Christmas", 3, 3, 5, {12, 25, 2030}},   // built-in: its rule's date
+    };
+    std::vector<StoredEvent> events;
+    for (const Case& c : cases) {
+        StoredEvent s = sample(c.name, c.month, c.day, 2010, "");
+        s.ev.type = Holiday;
+        s.ev.holidayRule = c.rule;
+        s.ev.frequency = OneTime;   // the old records carried no yearly rule
+        events.push_back(s);
+    }
+    test::writeFileBytes(path, oldFile(GetParam(), events, 0, {}));
+    EventTable table;
+    ASSERT_TRUE(loadCalendar(table, path, false));
+    ASSERT_EQ(table.count(), 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StoredEvent* found = nullptr;
+        for (const auto& s : table.events)
+            if (fieldText(s.ev.name) == c.name) found = &s;
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->ev.frequency, Yearly);
+        EXPECT_EQ(found->ev.holidayRule, c.rule);
+        std::optional<Date> next = nextOccurrence(*found, Date{1, 1, 2030});
+        ASSERT_TRUE(next.has_value());
+        EXPECT_EQ(*next, c.next);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, OldHolidayTest, ::testing::Values(1, 2));
 
 TEST_F(CalendarFileTest, ExistingBackupCopyIsNotOverwritten) {
     StoredEvent s = sample("x", 1, 1, 2024, "");

@@ -232,17 +232,20 @@ bool decodeIniBlock(const std::string& text, std::vector<uint8_t>& out, size_t m
     return true;
 }
 
-IniDocument IniPrefBackend::load() const {
+IniDocument IniPrefBackend::load(bool& readable) const {
     std::vector<uint8_t> bytes;
     FileSystem* fs = env().fs ? env().fs : &realFileSystem();
-    if (fs->readAll(path_, bytes) != FileSystem::ReadResult::Ok || bytes.size() > kMaxIniFileBytes)
-        return IniDocument{};
+    FileSystem::ReadResult rr = fs->readAll(path_, bytes);
+    readable = rr == FileSystem::ReadResult::NotFound ||
+               (rr == FileSystem::ReadResult::Ok && bytes.size() <= kMaxIniFileBytes);
+    if (rr != FileSystem::ReadResult::Ok || !readable) return IniDocument{};
     return IniDocument::parse(bytes);
 }
 
 const IniDocument& IniPrefBackend::current() {
     if (batchDepth_ > 0) return batchDoc_;
-    scratch_ = load();
+    bool readable = true;
+    scratch_ = load(readable);
     return scratch_;
 }
 
@@ -259,8 +262,9 @@ bool IniPrefBackend::store(const std::string& section, const std::string& key,
         dirty_ = true;
         return true;
     }
-    IniDocument doc = load();
-    return doc.set(section, key, value) && save(doc);
+    bool readable = true;
+    IniDocument doc = load(readable);
+    return readable && doc.set(section, key, value) && save(doc);
 }
 
 bool IniPrefBackend::readText(const std::string& section, const std::string& key,
@@ -306,13 +310,15 @@ bool IniPrefBackend::deleteSection(const std::string& section) {
         dirty_ = batchDoc_.removeSection(section) || dirty_;
         return true;
     }
-    IniDocument doc = load();
+    bool readable = true;
+    IniDocument doc = load(readable);
+    if (!readable) return false;
     return !doc.removeSection(section) || save(doc);
 }
 
 void IniPrefBackend::beginBatch() {
     if (batchDepth_++ == 0) {
-        batchDoc_ = load();
+        batchDoc_ = load(batchReadable_);
         dirty_ = false;
     }
 }
@@ -320,7 +326,8 @@ void IniPrefBackend::beginBatch() {
 bool IniPrefBackend::endBatch() {
     if (batchDepth_ == 0) return true;
     if (--batchDepth_ > 0) return true;
-    bool ok = !dirty_ || save(batchDoc_);
+    // Changes made over a file that could not be read are not written.
+    bool ok = !dirty_ || (batchReadable_ && save(batchDoc_));
     batchDoc_ = IniDocument{};
     dirty_ = false;
     return ok;

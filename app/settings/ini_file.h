@@ -73,7 +73,11 @@ public:
     bool endBatch() override;
 
 private:
-    IniDocument load() const;
+    // The file's content; readable false when it exists but could not be read
+    // whole (a sharing violation, a read error, above the size limit). Such a
+    // document is empty, so writing it back would shrink the file: writes
+    // after a failed read fail instead.
+    IniDocument load(bool& readable) const;
     const IniDocument& current();
     bool store(const std::string& section, const std::string& key, const std::string& value);
     bool save(const IniDocument& doc);
@@ -81,6 +85,7 @@ private:
     std::string path_;
     int batchDepth_ = 0;
     bool dirty_ = false;
+    bool batchReadable_ = true;
     IniDocument batchDoc_;
     IniDocument scratch_;
 };

@@ -1,6 +1,9 @@
 // The INI file form, the store's read and write rules and damaged files.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
+
 #include "app/settings/ini_file.h"
 #include "app/settings/pref_store.h"
 #include "support/test_env.h"
@@ -215,6 +218,49 @@ TEST_F(StoreFixture, FailedFileWriteIsReportedAndLeavesTheFile) {
     EXPECT_FALSE(store_.WritePrefInt("s", "k", 2));
     env_.fs.failAtCall = 0;
     EXPECT_EQ(store_.ReadPrefInt("s", "k", 0), 1);
+}
+
+// A write while the file cannot be read (a sharing violation, a read error,
+// a file above the size limit) fails and leaves the file as it was: it never
+// replaces the file with one holding only the written key.
+TEST_F(StoreFixture, WriteAfterAFailedReadFailsAndNeverShrinksTheFile) {
+    store_.setPortableMode(true);
+    PrefBackend& ini = *store_.ini();
+    struct Write { const char* what; std::function<bool()> run; };
+    const Write writes[] = {
+        {"single write", [&] { return store_.WritePrefInt("s", "new", 7); }},
+        {"block write", [&] { uint8_t b[2] = {1, 2}; return store_.WritePrefBinary("s", "b", b, 2); }},
+        {"section removal", [&] { return ini.deleteSection("keep"); }},
+        {"batch", [&] {
+             PrefStore::Batch batch(store_);
+             store_.WritePrefInt("s", "new", 7);
+             store_.WritePrefString("t", "x", "y");
+             return batch.end();
+         }},
+    };
+    std::vector<uint8_t> small = bytesOf("[keep]\r\na=1\r\nb=two\r\n[s]\r\nold=3\r\n");
+    std::vector<uint8_t> big = small;
+    big.resize(kMaxIniFileBytes + 1, ' ');
+    struct Failure { const char* what; const std::vector<uint8_t>* file; int failAtCall; };
+    const Failure failures[] = {
+        {"read error", &small, 1},
+        {"oversized file", &big, 0},
+    };
+    for (const Failure& f : failures) {
+        for (const Write& w : writes) {
+            SCOPED_TRACE(std::string(f.what) + ", " + w.what);
+            test::writeFileBytes(iniPath_, *f.file);
+            env_.fs.calls = 0;
+            env_.fs.failAtCall = f.failAtCall;
+            EXPECT_FALSE(w.run());
+            env_.fs.failAtCall = 0;
+            EXPECT_EQ(test::readFileBytes(iniPath_), *f.file);
+        }
+    }
+    // A missing file is no failure: the first write creates it.
+    std::remove(iniPath_.c_str());
+    EXPECT_TRUE(store_.WritePrefInt("s", "new", 7));
+    EXPECT_EQ(store_.ReadPrefInt("s", "new", 0), 7);
 }
 
 TEST_F(StoreFixture, BatchWritesTheFileOnce) {

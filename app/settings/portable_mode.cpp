@@ -15,6 +15,8 @@ const char kEnableFailed[] =
     "where Tavrin is installed.\n\nMake sure you've installed Tavrin to a directory that you have "
     "write permission.\n\nUnable to create file: ";
 const char kExitFailed[] = "Failed to exit portable mode.\n\nUnable to delete INI file:  ";
+const char kExitMoveFailed[] =
+    "Failed to exit portable mode.\n\nUnable to move the calendar to:  ";
 
 FileSystem& fileSystem() { return env().fs ? *env().fs : realFileSystem(); }
 
@@ -134,12 +136,22 @@ bool enablePortable(PrefStore& store, AppSettings& settings, const PortableSwitc
     return true;
 }
 
+// The calendar moves first; only once it is in the data folder do the
+// preferences go to the registry and the INI file go away. Either failure
+// leaves the program portable, with the calendar beside it, and says why.
 bool exitPortable(PrefStore& store, AppSettings& settings, const PortableSwitchContext& ctx) {
     std::string iniPath = portableIniPath(ctx.programFolder);
+    std::string portableCalendar = joinPath(ctx.programFolder, "mydata.bdy");
+    std::string calendarPath = joinPath(ctx.dataFolder, "mydata.bdy");
+    if (ctx.moveCalendarTo && !ctx.moveCalendarTo(calendarPath)) {
+        store.setPortableMode(true);
+        showMessage(kExitMoveFailed + calendarPath, PromptButtons::Ok, PromptIcon::None);
+        return false;
+    }
+
     PrefBackend* ini = store.ini();
     store.setPortableMode(false);
     PrefBackend& registry = store.registry();
-
     // Replace the application's sections only: the add-in keeps its own
     // section under the same key.
     for (const std::string& section : registry.sections())
@@ -150,20 +162,21 @@ bool exitPortable(PrefStore& store, AppSettings& settings, const PortableSwitchC
         std::string text;
         if (ini->readText("backup", "lastindex", text, 49)) parseLeadingInt(text, lastIndex);
     }
+    settings.startup.currentDataPath = calendarPath;
     SaveAllPreferences(store, settings, ctx.preferences);
     store.WritePrefInt("backup", "lastindex", lastIndex);
+    store.WritePrefString("startup", "current_data_path", calendarPath);
 
     if (!fileSystem().remove(iniPath) && fileSystem().exists(iniPath)) {
         std::string why = ctx.lastErrorText ? ctx.lastErrorText() : std::string();
         if (!why.empty()) showMessage(why, PromptButtons::Ok, PromptIcon::Information);
         showMessage(kExitFailed + iniPath, PromptButtons::Ok, PromptIcon::None);
         store.setPortableMode(true);
+        // Still portable: the calendar beside the program stays the one in use.
+        settings.startup.currentDataPath = portableCalendar;
+        if (ctx.moveCalendarTo) ctx.moveCalendarTo(portableCalendar);
         return false;
     }
-    std::string calendarPath = joinPath(ctx.dataFolder, "mydata.bdy");
-    settings.startup.currentDataPath = calendarPath;
-    store.WritePrefString("startup", "current_data_path", calendarPath);
-    if (ctx.moveCalendarTo) ctx.moveCalendarTo(calendarPath);
     return true;
 }
 

@@ -40,10 +40,12 @@ struct PortableSwitchContext {
 // removed again), the user is told, and the result is false.
 bool EnablePortableMode(PrefStore& store, AppSettings& settings, const PortableSwitchContext& ctx);
 
-// Moves the preferences back into the registry (only the application's own
-// sections are replaced; the add-in's section is left alone), deletes the INI
-// file and moves the calendar to the per-user data folder. If the INI file
-// cannot be deleted the store stays portable and the result is false.
+// Moves the calendar to the per-user data folder, then the preferences back
+// into the registry (only the application's own sections are replaced; the
+// add-in's section is left alone) and deletes the INI file. If the calendar
+// cannot be saved there, nothing else changes; if the INI file cannot be
+// deleted the calendar beside the program stays in use. Either way the store
+// stays portable, the user is told why, and the result is false.
 bool ExitPortableMode(PrefStore& store, AppSettings& settings, const PortableSwitchContext& ctx);
 
 }  // namespace tavrin

@@ -205,8 +205,46 @@ TEST_F(PortableFixture, ExitFailsWhenTheIniFileCannotBeDeleted) {
     ASSERT_EQ(env_.prompt.shown.size(), 2u);
     EXPECT_EQ(env_.prompt.shown[0], "Access is denied.");
     EXPECT_EQ(env_.prompt.shown[1], "Failed to exit portable mode.\n\nUnable to delete INI file:  " + iniPath_);
-    EXPECT_EQ(calendarMoves_.size(), 1u);   // only the move into the program folder
+    // Still portable: the calendar beside the program is the one in use again.
+    std::string portableCalendar = ctx_.programFolder + "mydata.bdy";
+    EXPECT_EQ(calendarMoves_, (std::vector<std::string>{portableCalendar,
+                                                        ctx_.dataFolder + "mydata.bdy",
+                                                        portableCalendar}));
+    EXPECT_EQ(s.startup.currentDataPath, portableCalendar);
     EXPECT_TRUE(stubborn.exists(iniPath_));
+    std::string t;
+    store_.ReadPrefString("startup", "current_data_path", t, "", 260);
+    EXPECT_EQ(t, portableCalendar);
+}
+
+// The calendar moves first: when it cannot be saved in the data folder the
+// program stays portable, keeps its INI file, its path and the registry as
+// they were, and says why.
+TEST_F(PortableFixture, ExitFailsBeforeAnyChangeWhenTheCalendarCannotMove) {
+    AppSettings s;
+    fillRegistry(s);
+    store_.setPortableMode(true);
+    ASSERT_TRUE(EnablePortableMode(store_, s, ctx_));
+    const std::string portableCalendar = ctx_.programFolder + "mydata.bdy";
+    store_.WritePrefInt("newevent", "alarmdays", 33);
+    const std::string iniBefore = iniText();
+    registry_->writeText("view", "kept", "1");
+    calendarSaves_ = false;
+
+    store_.setPortableMode(false);
+    EXPECT_FALSE(ExitPortableMode(store_, s, ctx_));
+    EXPECT_TRUE(store_.portableMode());
+    EXPECT_EQ(iniText(), iniBefore);
+    EXPECT_EQ(s.startup.currentDataPath, portableCalendar);
+    EXPECT_EQ(calendarMoves_.back(), ctx_.dataFolder + "mydata.bdy");
+    ASSERT_EQ(env_.prompt.shown.size(), 1u);
+    EXPECT_EQ(env_.prompt.shown[0], "Failed to exit portable mode.\n\nUnable to move the calendar "
+                                    "to:  " + ctx_.dataFolder + "mydata.bdy");
+    std::string t;
+    EXPECT_TRUE(registry_->readText("view", "kept", t, 10));   // the registry is untouched
+    EXPECT_EQ(store_.ReadPrefInt("newevent", "alarmdays", 0), 33);
+    store_.ReadPrefString("startup", "current_data_path", t, "", 260);
+    EXPECT_EQ(t, portableCalendar);
 }
 
 TEST_F(PortableFixture, StartupDetectionAndConfiguration) {

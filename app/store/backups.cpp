@@ -109,60 +109,6 @@ public:
     ~RestoreRunning() { g_restoreRunning = false; }
 };
 
-// The trial load of a restore reads the chosen file and nothing else: it
-// creates and overwrites no file (the loader would otherwise leave a
-// ".backup<n>" copy beside an old-format backup, rewrite a converted or
-// renumbered backup in place, or report a failed write of it), so every write
-// it attempts is dropped here. The Google identities it would discard after
-// renumbering duplicate unique IDs belong to the calendar in use, so that
-// request is only remembered and carried out when the restore is confirmed;
-// the wallpaper is not told about a file that may never be used.
-class TrialFileSystem : public FileSystem {
-public:
-    explicit TrialFileSystem(FileSystem& real) : real_(real) {}
-    ReadResult readAll(const std::string& path, std::vector<uint8_t>& out) override {
-        return real_.readAll(path, out);
-    }
-    bool writeAtomic(const std::string&, const uint8_t*, size_t, bool* openFailed) override {
-        if (openFailed) *openFailed = false;
-        return true;
-    }
-    bool exists(const std::string& path) override { return real_.exists(path); }
-    bool isReadOnly(const std::string&) override { return false; }
-    bool copyFile(const std::string&, const std::string&, bool) override { return true; }
-    bool remove(const std::string&) override { return true; }
-private:
-    FileSystem& real_;
-};
-
-class TrialLoad {
-public:
-    TrialLoad()
-        : fs_(env().fs), discard_(env().discardGoogleIdentities),
-          written_(env().calendarWritten), migrate_(env().migrateOldData), trialFs_(*env().fs) {
-        env().fs = &trialFs_;
-        env().discardGoogleIdentities = [this] { discardRequested_ = true; };
-        env().calendarWritten = nullptr;
-        env().migrateOldData = nullptr;
-    }
-    ~TrialLoad() {
-        env().fs = fs_;
-        env().discardGoogleIdentities = discard_;
-        env().calendarWritten = written_;
-        env().migrateOldData = migrate_;
-    }
-    bool discardRequested() const { return discardRequested_; }
-    TrialLoad(const TrialLoad&) = delete;
-    TrialLoad& operator=(const TrialLoad&) = delete;
-private:
-    FileSystem* fs_;
-    std::function<void()> discard_;
-    std::function<void()> written_;
-    std::function<bool(const std::string&)> migrate_;
-    TrialFileSystem trialFs_;
-    bool discardRequested_ = false;
-};
-
 const char* const kWeekdays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                  "Thursday", "Friday", "Saturday"};
 const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
@@ -286,10 +232,16 @@ RestoreResult restoreFrom(EventTable& table, const std::string& dataPath) {
     bool discardGoogle = false;
     bool ok;
     {
-        TrialLoad trial;
+        // Restore mode creates and overwrites no file: no ".backup<n>" copy
+        // beside an old-format backup, no rewrite of a converted or renumbered
+        // one, no wallpaper notice. The Google identities it would discard
+        // after renumbering belong to the calendar in use: that happens only
+        // when the restore is confirmed. The file system itself stays as it
+        // is, so whatever else writes meanwhile (the preferences at the end
+        // of the session while a question is open) is written.
         CalendarLoadReport report;
         ok = loadCalendar(loaded, chosen, true, &report);
-        discardGoogle = report.idsRepaired || trial.discardRequested();
+        discardGoogle = report.idsRepaired;
     }
     if (!ok) {
         showMessage(unable, PromptButtons::Ok, PromptIcon::Error);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "app/settings/app_settings.h"
 #include "app/settings/pref_store.h"
@@ -50,6 +51,10 @@ EventTable calendarWith(std::initializer_list<const char*> names) {
     for (const char* name : names) add(t, oneTime(name, {6, 20, 2024}, {6, 19, 2024}));
     sortEventTable(t);
     return t;
+}
+
+std::vector<uint8_t> bytesOfText(const std::string& s) {
+    return std::vector<uint8_t>(s.begin(), s.end());
 }
 
 std::vector<std::string> namesOf(const EventTable& t) {
@@ -375,6 +380,38 @@ TEST_F(RestoreTest, RenumberingABackupDiscardsGoogleIdentitiesOnlyOnYes) {
     EXPECT_EQ(restoreFrom(current_, dataPath_), RestoreResult::Restored);
     EXPECT_EQ(discards, 1);
     EXPECT_NE(current_.events[0].ev.uniqueId, current_.events[1].ev.uniqueId);
+}
+
+// Only the trial load's own writes are held back: a preferences save or a
+// rotating backup that runs while one of its message boxes is open (the end of
+// the session, say) reaches the disk.
+TEST_F(RestoreTest, WritesOfOthersDuringTheTrialLoadAreKept) {
+    EventTable dup = calendarWith({"x", "y"});
+    dup.events[1].ev.uniqueId = dup.events[0].ev.uniqueId;   // the load shows a message box
+    ASSERT_TRUE(saveCalendar(dup, backupPath_));
+    const std::string prefs = dir_.file("tvprefs.txt");
+    const std::string rotated = dir_.file("mydata1.bdy");
+    struct WritingPrompt : test::ScriptedPrompt {
+        std::function<void()> during;
+        PromptAnswer show(const std::string& text, PromptButtons b, PromptIcon i) override {
+            if (text.rfind("ERROR MA:", 0) == 0 && during) during();
+            return ScriptedPrompt::show(text, b, i);
+        }
+    } prompt;
+    bool wrote = false, copied = false;
+    prompt.during = [&] {
+        const uint8_t line[] = "[backup]\r\nlastindex=1\r\n";
+        wrote = env().fs->writeAtomic(prefs, line, sizeof line - 1);
+        copied = env().fs->copyFile(dataPath_, rotated, false);
+    };
+    prompt.answers = {PromptAnswer::Ok, PromptAnswer::Ok, PromptAnswer::No};
+    env().prompt = &prompt;
+    EXPECT_EQ(restoreFrom(current_, dataPath_), RestoreResult::Declined);
+    EXPECT_TRUE(wrote);
+    EXPECT_TRUE(copied);
+    EXPECT_EQ(readFileBytes(prefs), bytesOfText("[backup]\r\nlastindex=1\r\n"));
+    EXPECT_EQ(readFileBytes(rotated), currentFile_);
+    EXPECT_EQ(readFileBytes(backupPath_), serializeCalendar(dup));   // the trial wrote nothing
 }
 
 TEST_F(RestoreTest, AnOldFormatBackupIsReadAsItIsAndSavedAsCurrent) {

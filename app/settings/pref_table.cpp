@@ -18,6 +18,9 @@ namespace {
 // Integer key(s) kept in AppSettings.
 #define INT(sec, key, flags, def, expr) \
     {sec, key, 0, 1, PrefKind::Int, flags, def, nullptr, "", 0, PrefDefaultFrom::Table, REF_INT(expr), nullptr, nullptr}
+// Integer key kept in AppSettings whose save always writes one constant.
+#define INT_WRITTEN(sec, key, flags, def, written, expr) \
+    {sec, key, 0, 1, PrefKind::Int, (flags) | kPrefWriteConst, def, nullptr, "", 0, PrefDefaultFrom::Table, REF_INT(expr), nullptr, nullptr, written}
 #define INT_FROM(sec, key, flags, from, expr) \
     {sec, key, 0, 1, PrefKind::Int, flags, 0, nullptr, "", 0, from, REF_INT(expr), nullptr, nullptr}
 #define INTS(sec, key, first, count, flags, def, defs, expr) \
@@ -67,7 +70,7 @@ std::vector<PrefEntry> buildTable() {
         INT("toolbar", "labels", C, 1, toolbar.labels),
         INT("toolbar", "tips", C, 1, toolbar.tips),
         INT("toolbar", "btnsize", C, 0, toolbar.btnsize),
-        INT("toolbar", "version", C | kPrefWriteConst, 1, toolbar.version),
+        INT_WRITTEN("toolbar", "version", C, 1, 1, toolbar.version),
         INTS("toolbar", "btn%d", 0, kToolbarButtons, C, 0, kToolbarDefaults, toolbar.btn[i]),
         // google
         INT("google", "gsync_enable", C, 0, google.enable),
@@ -224,7 +227,7 @@ std::vector<PrefEntry> buildTable() {
         INT("list", "sortcolalm", 0, 1, list.sortcolalm),
         // The old widths widthcol1 ... 9 become the defaults of lvw0 ... 8.
         INTS("list", "widthcol%d", 1, 9, kPrefLegacy | C, -1, nullptr, list.width[i]),
-        INT("list", "listfieldversion", kPrefWriteConst, 3, list.listfieldversion),
+        INT_WRITTEN("list", "listfieldversion", 0, 0, 3, list.listfieldversion),
         INTS("list", "lvw%d", 0, kListColumns, C, -1, nullptr, list.width[i]),
         INTS("list", "lvd%d", 0, kListColumns, C, 0, kListDisplayedDefaults, list.displayed[i]),
         INTS("list", "lvo%d", 0, kListColumns, 0, -1, nullptr, list.order[i]),

@@ -26,7 +26,7 @@ enum PrefFlag : uint32_t {
     kPrefDirect = 4,      // lives only in the store: read and written by its user when needed
     kPrefSecret = 8,      // stored protected (hex of the protected block)
     kPrefWriteOnly = 16,  // never read; written with the table's default
-    kPrefWriteConst = 32, // read as usual; written as the table's default
+    kPrefWriteConst = 32, // read as usual; written as the entry's written constant
 };
 
 // Defaults that come from the machine rather than the table.
@@ -41,7 +41,7 @@ struct PrefEntry {
     int count;
     PrefKind kind;
     uint32_t flags;
-    int32_t defInt;         // integer default (or the written constant)
+    int32_t defInt;         // integer default
     const int32_t* defInts; // per-index integer defaults, when they differ
     const char* defText;
     size_t size;            // text buffer size (terminator included) or block size
@@ -49,6 +49,7 @@ struct PrefEntry {
     int32_t* (*intRef)(AppSettings&, int i);
     std::string* (*textRef)(AppSettings&, int i);
     uint8_t* (*blockRef)(AppSettings&, int i);
+    int32_t writtenInt = 0; // kPrefWriteConst: the value every save writes
 };
 
 // One concrete key: a table row and the index within it.

@@ -216,6 +216,7 @@ void applyLoadRules(PrefStore& store, AppSettings& s, LoadReport& report) {
     for (int32_t* v : {&s.list.sortasc, &s.list.sortcol, &s.list.sortascfind, &s.list.sortcolfind})
         if (*v == -1) *v = 1;
     upgradeAndCheckListOrder(s);
+    report.outlookPairedAsStored = s.conduit.outinst == 1 && s.conduit.outen == 1;
     if (store.portableMode()) s.conduit.outen = 0;
     s.outlookSyncActive = s.conduit.outinst == 1 && s.conduit.outen == 1;
     switch (s.dayweekview.gridminutes) {
@@ -234,7 +235,7 @@ void saveKey(PrefStore& store, const PrefKey& k, AppSettings& s, const Preferenc
     switch (k.kind()) {
     case PrefKind::Int: {
         int32_t value = *k.intField(s);
-        if (k.has(kPrefWriteConst)) value = k.tableInt();
+        if (k.has(kPrefWriteConst)) value = k.entry->writtenInt;
         if (k.name == "state" && std::strcmp(sec, "windows") == 0) value = ctx.windowState;
         store.WritePrefInt(sec, k.name, value);
         return;

@@ -38,6 +38,10 @@ struct LoadReport {
     // startup/atboot has never been stored: the start-with-Windows shortcut
     // must be created or removed to match settings.startup.atboot.
     bool atbootNeverStored = false;
+    // conduit/outinst and conduit/outen were both 1 as stored, before a
+    // portable start forced outen to 0: the calendar may still carry the
+    // Outlook pairing that the start-up check must undo.
+    bool outlookPairedAsStored = false;
 };
 
 // Reads every key of the table into settings, in table order, then applies

@@ -154,7 +154,8 @@ void loadPreferences(Program& p) {
     appSettings().windows.colorScheme = scheme.scheme;
     // The default view fonts likewise; stored ones replace them.
     storeViewFonts(views::defaultViewFonts(views::screenPixelsPerInch()), appSettings());
-    LoadReport report = LoadAllPreferences(prefStore(), appSettings(), ctx);
+    LoadReport& report = p.preferencesLoaded;
+    report = LoadAllPreferences(prefStore(), appSettings(), ctx);
     // First run: the start-with-Windows shortcut follows the default.
     if (report.atbootNeverStored)
         UpdateStartWithWindowsShortcut(appSettings().startup.atboot != 0,
@@ -638,7 +639,8 @@ bool createMainWindowContents(HWND hwnd) {
     alarmScheduler().setQuitAfterStartupCheck(p.args.quitAfterStartup);
     alarmScheduler().checkFutureNotifications();
     StartupOutlookCheck outlook = checkOutlookSyncAtStartup(
-        p.table, p.calendarFilePath, p.portableMode, appSettings().google.enable == 1);
+        p.table, p.calendarFilePath, p.portableMode, appSettings().google.enable == 1,
+        p.preferencesLoaded.outlookPairedAsStored);
     if (outlook.switchedOff) appSettings().conduit.outen = 0;
     if (outlook.result.tableChanged) saveTable(p);
     alarmScheduler().rebuildDueList();

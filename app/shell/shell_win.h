@@ -55,6 +55,7 @@ struct Program {
     std::string calendarFilePath;
     bool portableMode = false;
     PreferenceContext preferences;
+    LoadReport preferencesLoaded;   // what the start-up load found in the store
     EventTable table;
     bool tableLoaded = false;       // the calendar file was read: only then is the table saved
     bool startupFinished = false;   // the window is up; hand-overs and commands are taken

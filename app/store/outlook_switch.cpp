@@ -15,9 +15,15 @@ std::string pathInFolder(const std::string& folder, const std::string& name) {
 }
 
 OutlookSwitchOff switchOutlookSyncOff(EventTable& table, const std::string& dataFolder) {
+    return switchOutlookSyncOff(table, dataFolder,
+                                settingInt("conduit", "outinst", 0) == 1 &&
+                                    settingInt("conduit", "outen", 1) == 1);
+}
+
+OutlookSwitchOff switchOutlookSyncOff(EventTable& table, const std::string& dataFolder,
+                                      bool wasActive) {
     OutlookSwitchOff out;
-    out.wasActive = settingInt("conduit", "outinst", 0) == 1 &&
-                    settingInt("conduit", "outen", 1) == 1;
+    out.wasActive = wasActive;
     if (!out.wasActive) return out;
 
     for (StoredEvent& s : table.events) {
@@ -45,13 +51,14 @@ OutlookSwitchOff switchOutlookSyncOff(EventTable& table, const std::string& data
 }
 
 StartupOutlookCheck checkOutlookSyncAtStartup(EventTable& table, const std::string& calendarPath,
-                                              bool portableMode, bool googleSyncEnabled) {
+                                              bool portableMode, bool googleSyncEnabled,
+                                              bool pairedAsStored) {
     StartupOutlookCheck check;
     if (!portableMode && !googleSyncEnabled) return check;
     check.switchedOff = true;
     size_t slash = calendarPath.find_last_of("\\/");
     std::string folder = slash == std::string::npos ? "" : calendarPath.substr(0, slash + 1);
-    check.result = switchOutlookSyncOff(table, folder);
+    check.result = switchOutlookSyncOff(table, folder, pairedAsStored);
     if (check.result.wasActive && folder.empty())
         showMessage("Error 439", PromptButtons::Ok, PromptIcon::Warning);
     return check;

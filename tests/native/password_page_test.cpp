@@ -210,12 +210,12 @@ TEST_F(OutlookOffTest, AtStartPortableOrGoogleSyncedCalendarsLeaveOutlook) {
     outlookActive(1, 1);
     const std::string calendar = dir.file("mydata.bdy");
     // Neither portable nor synced with Google: the pairing stays.
-    StartupOutlookCheck c = checkOutlookSyncAtStartup(table, calendar, false, false);
+    StartupOutlookCheck c = checkOutlookSyncAtStartup(table, calendar, false, false, true);
     EXPECT_FALSE(c.switchedOff);
     EXPECT_EQ(table.count(), 4);
     EXPECT_TRUE(t.fs.exists(dir.file("lasthh.snc")));
 
-    c = checkOutlookSyncAtStartup(table, calendar, false, true);
+    c = checkOutlookSyncAtStartup(table, calendar, false, true, true);
     EXPECT_TRUE(c.switchedOff);
     EXPECT_TRUE(c.result.tableChanged);
     EXPECT_EQ(table.count(), 3);
@@ -223,9 +223,35 @@ TEST_F(OutlookOffTest, AtStartPortableOrGoogleSyncedCalendarsLeaveOutlook) {
     EXPECT_TRUE(t.prompt.shown.empty());
 }
 
+// A portable start reads conduit/outen as 0 (the load forces it), yet the
+// pairing the store held must still be undone: the check goes by what was
+// stored, not by the forced value.
+TEST_F(OutlookOffTest, PortableStartUndoesThePairingTheStoreHeld) {
+    const std::string calendar = dir.file("mydata.bdy");
+    struct Case { const char* what; bool paired; bool unpaired; };
+    const Case cases[] = {
+        {"paired as stored", true, true},
+        {"never paired", false, false},
+    };
+    for (const Case& c : cases) {
+        table = EventTable{};
+        SetUp();
+        outlookActive(1, 0);   // what the settings say after the portable load
+        StartupOutlookCheck check = checkOutlookSyncAtStartup(table, calendar, true, false, c.paired);
+        EXPECT_TRUE(check.switchedOff) << c.what;
+        EXPECT_EQ(check.result.wasActive, c.unpaired) << c.what;
+        EXPECT_EQ(check.result.tableChanged, c.unpaired) << c.what;
+        EXPECT_EQ(table.count(), c.unpaired ? 3 : 4) << c.what;
+        EXPECT_EQ(t.fs.exists(dir.file("lasthh.snc")), !c.unpaired) << c.what;
+        bool anyRecordId = false;
+        for (const auto& s : table.events) anyRecordId = anyRecordId || s.ev.outlookRecordId != 0;
+        EXPECT_EQ(anyRecordId, !c.unpaired) << c.what;
+    }
+}
+
 TEST_F(OutlookOffTest, AtStartACalendarPathWithoutAFolderShowsError439) {
     outlookActive(1, 1);
-    StartupOutlookCheck c = checkOutlookSyncAtStartup(table, "mydata.bdy", true, false);
+    StartupOutlookCheck c = checkOutlookSyncAtStartup(table, "mydata.bdy", true, false, true);
     EXPECT_TRUE(c.switchedOff);
     EXPECT_TRUE(t.prompt.sawText("Error 439"));
     EXPECT_TRUE(t.fs.exists(dir.file("lasthh.snc")));   // no folder, nothing deleted

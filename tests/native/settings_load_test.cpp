@@ -224,6 +224,8 @@ TEST_F(LoadFixture, FirstRunGivesTheTableDefaults) {
               std::vector<int32_t>(order, order + kListColumns));
     EXPECT_EQ(s.list.order[3], 28);
     EXPECT_EQ(s.list.order[4], 3);
+    EXPECT_EQ(s.list.listfieldversion, 0);   // never stored: an old layout
+    EXPECT_EQ(s.toolbar.version, 1);
 }
 
 TEST_F(LoadFixture, NoMediaFolderGivesTheWindowsFolder) {
@@ -392,6 +394,15 @@ TEST_F(LoadFixture, OldColumnOrderGetsColumn28AfterColumn2) {
     std::vector<int32_t> expected = {5, 2, 28, 0, 1, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
                                      17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27};
     EXPECT_EQ(std::vector<int32_t>(s.list.order, s.list.order + kListColumns), expected);
+
+    // A store from before the layout version existed has no listfieldversion
+    // at all: its order is upgraded the same way.
+    memory_->deleteSection("list");
+    for (int i = 0; i < kListColumns; ++i)
+        store_.WritePrefInt("list", "lvo" + std::to_string(i), moved[size_t(i)]);
+    s = load();
+    EXPECT_EQ(s.list.listfieldversion, 0);
+    EXPECT_EQ(std::vector<int32_t>(s.list.order, s.list.order + kListColumns), expected);
 }
 
 TEST_F(LoadFixture, CurrentColumnOrderIsKeptAndABrokenOneReplaced) {
@@ -452,9 +463,15 @@ TEST_F(LoadFixture, PortableModeSwitchesOutlookSyncingOff) {
     ini->writeText("conduit", "outen", "1");
     store_.setIni(std::move(ini));
     store_.setPortableMode(true);
-    AppSettings s = load();
+    LoadReport report;
+    AppSettings s = load(&report);
     EXPECT_EQ(s.conduit.outen, 0);
     EXPECT_FALSE(s.outlookSyncActive);
+    // The pairing the store held is reported, for the start-up check to undo.
+    EXPECT_TRUE(report.outlookPairedAsStored);
+    store_.ini()->writeText("conduit", "outen", "0");
+    load(&report);
+    EXPECT_FALSE(report.outlookPairedAsStored);
 }
 
 TEST_F(LoadFixture, PasswordsAreStoredProtected) {

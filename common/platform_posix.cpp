@@ -94,6 +94,9 @@ public:
             if (openFailed) *openFailed = true;
             return false;
         }
+        // The replacement keeps the permissions of the file it replaces.
+        struct stat original;
+        if (::stat(path.c_str(), &original) == 0) ::fchmod(fd, original.st_mode & 07777);
         size_t done = 0;
         while (done < size) {
             ssize_t n = ::write(fd, data + done, size - done);

@@ -172,6 +172,10 @@ struct AppSettings {
         int32_t port, usesmtp, useoauth2, useauth, smtpSecurity;
         std::string defSubject[4];         // def_subj0 ... def_subj3
         int32_t notusingpref;              // mapi2/notusingpref
+        // Not stored: the stored pass/smtppass is protected for another
+        // computer or user and reads empty here; it stays stored as it is
+        // until a new password is entered (passwordEntered).
+        bool passUnreadable = false, smtppassUnreadable = false;
     } mapi;
 
     struct Conduit {

@@ -94,6 +94,12 @@ void applyLegacyFontText(const std::string& text, FontBlock& block) {
     block = fontBlock(f);
 }
 
+bool* unreadableFlag(AppSettings& s, const std::string& key) {
+    if (key == "pass") return &s.mapi.passUnreadable;
+    if (key == "smtppass") return &s.mapi.smtppassUnreadable;
+    return nullptr;
+}
+
 bool validPermutation(const int32_t* order, int n) {
     bool seen[64] = {};
     for (int i = 0; i < n; ++i) {
@@ -147,7 +153,21 @@ void loadKey(PrefStore& store, const PrefKey& k, AppSettings& s, const Preferenc
         if (k.has(kPrefSecret)) {
             std::string stored;
             store.ReadPrefString(sec, k.name, stored, "", kSecretStoredMax);
-            *field = secretFromStored(stored, k.entry->size - 1, protectorOf(ctx));
+            SecretProtector& protector = protectorOf(ctx);
+            SecretRead read = readStoredSecret(
+                stored, k.entry->size - 1, protector,
+                k.name == "smtppass" ? OldSecretForm::Scrambled : OldSecretForm::Plain);
+            if (!stored.empty()) secureWipe(&stored[0], stored.size());
+            *field = read.plain;
+            if (read.plain.size()) secureWipe(&read.plain[0], read.plain.size());
+            if (bool* unreadable = unreadableFlag(s, k.name))
+                *unreadable = read.form == SecretRead::Form::Unreadable;
+            // An old form is read once and replaced by the protected form at
+            // once; if it cannot be protected the next save drops it.
+            if (read.form == SecretRead::Form::Old) {
+                std::string protectedForm = secretToStored(*field, protector);
+                if (!protectedForm.empty()) store.WritePrefString(sec, k.name, protectedForm);
+            }
             return;
         }
         std::string def = defaultText(k, s, ctx), value;
@@ -243,6 +263,10 @@ void saveKey(PrefStore& store, const PrefKey& k, AppSettings& s, const Preferenc
     case PrefKind::Text: {
         const std::string& text = *k.textField(s);
         if (k.has(kPrefSecret)) {
+            // A password protected elsewhere stays stored for the computer
+            // that can read it until the user enters a new one here.
+            if (const bool* unreadable = unreadableFlag(s, k.name))
+                if (*unreadable && text.empty()) return;
             std::string stored = secretToStored(text, protectorOf(ctx));
             store.WritePrefString(sec, k.name, stored);
             return;
@@ -341,6 +365,21 @@ AppSettings::AppSettings() {
 AppSettings& appSettings() {
     static AppSettings settings;
     return settings;
+}
+
+const char kPasswordEnterAgainNotice[] =
+    "The saved password cannot be read on this computer.  Please enter the password again.";
+
+bool passwordMustBeEnteredAgain(const AppSettings& settings, const std::string& key) {
+    bool* flag = unreadableFlag(const_cast<AppSettings&>(settings), key);
+    return flag && *flag;
+}
+
+void passwordEntered(AppSettings& settings, const std::string& key, const std::string& plain) {
+    if (key == "pass") settings.mapi.pass = plain;
+    else if (key == "smtppass") settings.mapi.smtppass = plain;
+    else return;
+    *unreadableFlag(settings, key) = false;
 }
 
 void defaultListOrder(int32_t order[kListColumns]) {

@@ -56,6 +56,17 @@ LoadReport LoadAllPreferences(PrefStore& store, AppSettings& settings,
 // the INI file could not be written.
 bool SaveAllPreferences(PrefStore& store, AppSettings& settings, const PreferenceContext& ctx);
 
+// Stored passwords for the e-mail set-up. key: "pass" (MAPI profile) or
+// "smtppass". True when the stored password could not be read on this
+// computer (protected for another computer or user, e.g. preferences on a
+// portable drive): the field is empty and the set-up shows
+// kPasswordEnterAgainNotice next to it.
+bool passwordMustBeEnteredAgain(const AppSettings& settings, const std::string& key);
+extern const char kPasswordEnterAgainNotice[];
+// The user typed a password (possibly empty) for key: it replaces the stored
+// one at the next save.
+void passwordEntered(AppSettings& settings, const std::string& key, const std::string& plain);
+
 // The column order the list falls back to: 0, 1, 2, 28, 3, 4, ... 27.
 void defaultListOrder(int32_t order[kListColumns]);
 

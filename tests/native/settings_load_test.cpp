@@ -31,7 +31,36 @@ public:
         for (size_t i = 4; i < block.size(); ++i) plain.push_back(char(~block[i]));
         return true;
     }
+    // "PROX": protected the same way for another user; never unprotects here.
+    bool recognizes(const std::vector<uint8_t>& block) override {
+        return block.size() >= 4 && (std::memcmp(block.data(), "PROT", 4) == 0 ||
+                                     std::memcmp(block.data(), "PROX", 4) == 0);
+    }
 };
+
+std::string hexOf(const std::string& bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out.push_back(digits[c >> 4]);
+        out.push_back(digits[c & 15]);
+    }
+    return out;
+}
+
+// The protected form of the fake for another user ("PROX" + inverted bytes).
+std::string protectedElsewhere(const std::string& plain) {
+    std::string block = "PROX";
+    for (char c : plain) block.push_back(char(~c));
+    return hexOf(block);
+}
+
+// The old scrambled form of an SMTP password, computed here byte by byte.
+std::string scrambled(const std::string& plain) {
+    std::string out;
+    for (unsigned char c : plain) out.push_back(char(c ^ 0xA7));
+    return out;
+}
 
 int32_t sampleInt(const PrefKey& k, int n) {
     std::string id = std::string(k.section()) + "/" + k.name;
@@ -489,19 +518,76 @@ TEST_F(LoadFixture, PasswordsAreStoredProtected) {
     EXPECT_EQ(back.mapi.pass, "letmein");
 }
 
-TEST_F(LoadFixture, PasswordThatDoesNotUnprotectReadsAsEmpty) {
-    const char* damaged[] = {"hunter2", "50524F", "ZZ", "50524F54A", "0000000000",
-                             // protected, but longer than the 255-character field
-                             nullptr};
-    for (const char** d = damaged; *d; ++d) {
-        store_.WritePrefString("mapi", "smtppass", *d);
-        EXPECT_EQ(load().mapi.smtppass, "") << *d;
+// Every form a stored password can have: the protected one of this computer,
+// the old forms of earlier versions (the SMTP password scrambled, the MAPI
+// password as typed), read once and stored protected at once, and a protected
+// value this computer cannot read, which reads empty, says so, and stays
+// stored for the computer that can read it.
+TEST_F(LoadFixture, PasswordsInEveryStoredForm) {
+    struct Case {
+        const char* what;
+        const char* key;
+        std::string stored;
+        std::string expected;
+        bool enterAgain;
+        bool rewrittenProtected;   // false: the stored text stays as it was
+    };
+    const Case cases[] = {
+        {"protected smtp", "smtppass", secretToStored("hunter2", protector_), "hunter2", false, false},
+        {"protected mapi", "pass", secretToStored("letmein", protector_), "letmein", false, false},
+        {"old scrambled smtp", "smtppass", scrambled("hunter2"), "hunter2", false, true},
+        {"old scrambled smtp, hex-like", "smtppass", scrambled("0BADF00D"), "0BADF00D", false, true},
+        {"old plain mapi", "pass", "letmein", "letmein", false, true},
+        {"old plain mapi, hex-like", "pass", "DEADBEEF", "DEADBEEF", false, true},
+        {"smtp of another computer", "smtppass", protectedElsewhere("hunter2"), "", true, false},
+        {"mapi of another computer", "pass", protectedElsewhere("letmein"), "", true, false},
+        {"protected, too long", "smtppass", secretToStored(std::string(300, 'x'), protector_), "",
+         true, false},
+        {"protected, 255 in a 254 field", "pass", secretToStored(std::string(255, 'y'), protector_),
+         "", true, false},
+        {"nothing", "smtppass", "", "", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        memory_->deleteSection("mapi");
+        store_.WritePrefString("mapi", c.key, c.stored);
+        AppSettings s = load();
+        const std::string& field = std::string(c.key) == "pass" ? s.mapi.pass : s.mapi.smtppass;
+        EXPECT_EQ(field, c.expected);
+        EXPECT_EQ(passwordMustBeEnteredAgain(s, c.key), c.enterAgain);
+        std::string now;
+        memory_->readText("mapi", c.key, now, kSecretStoredMax);
+        if (c.rewrittenProtected) {
+            EXPECT_EQ(now, secretToStored(c.expected, protector_));
+            EXPECT_EQ(now.find(c.expected), std::string::npos);
+        } else {
+            EXPECT_EQ(now, c.stored);
+        }
+        // A save leaves a password of another computer as it is stored...
+        ASSERT_TRUE(SaveAllPreferences(store_, s, ctx_));
+        memory_->readText("mapi", c.key, now, kSecretStoredMax);
+        if (c.enterAgain) EXPECT_EQ(now, c.stored);
+        EXPECT_EQ(load().mapi.pass.empty() && load().mapi.smtppass.empty(), c.expected.empty());
+        // ...until one is entered here.
+        if (c.enterAgain) {
+            passwordEntered(s, c.key, "typed here");
+            EXPECT_FALSE(passwordMustBeEnteredAgain(s, c.key));
+            ASSERT_TRUE(SaveAllPreferences(store_, s, ctx_));
+            memory_->readText("mapi", c.key, now, kSecretStoredMax);
+            EXPECT_EQ(now, secretToStored("typed here", protector_));
+        }
     }
-    std::string tooLong = secretToStored(std::string(300, 'x'), protector_);
-    store_.WritePrefString("mapi", "smtppass", tooLong);
-    EXPECT_EQ(load().mapi.smtppass, "");
-    store_.WritePrefString("mapi", "pass", secretToStored(std::string(255, 'y'), protector_));
-    EXPECT_EQ(load().mapi.pass, "");   // the 255-byte field holds 254 characters
+    EXPECT_FALSE(std::string(kPasswordEnterAgainNotice).empty());
+}
+
+TEST(SmtpPasswordScrambling, IsItsOwnInverseAndChangesEveryByte) {
+    std::string text = "p@ss word 123";
+    std::string once = text;
+    ScrambleSmtpPassword(once);
+    for (size_t i = 0; i < text.size(); ++i) EXPECT_NE(once[i], text[i]) << i;
+    EXPECT_EQ(once, scrambled(text));
+    ScrambleSmtpPassword(once);
+    EXPECT_EQ(once, text);
 }
 
 TEST_F(LoadFixture, PasswordIsDroppedRatherThanStoredPlainWhenProtectionFails) {
@@ -558,7 +644,7 @@ TEST_F(LoadFixture, DamagedIniGivesDefaultsForTheDamagedKeys) {
         "[yearfonts]\r\nyearlf=00112233\r\n"                            // block too short
         "[subscriptions]\r\nnCount=1\r\nv1Data=" + std::string(583, 'A') + "\r\n"  // truncated
         "[alarmlist]\r\ndefsnooze=" + std::string(5000, 'z') + "\r\n"
-        "[mapi]\r\nsmtppass=00ZZ\r\nserver=smtp.example.com\r\n";
+        "[mapi]\r\nsmtppass=50524F58FF\r\nserver=smtp.example.com\r\n";  // not for this user
     test::writeFileBytes(path, std::vector<uint8_t>(file.begin(), file.end()));
     PrefStore ini(std::make_unique<IniPrefBackend>(path), nullptr);
     AppSettings s;

@@ -280,10 +280,50 @@ TEST_F(RegistryFixture, PasswordsAreNotReadableInTheRegistryOrTheIniFile) {
     LoadAllPreferences(store_, portable, ctx);
     EXPECT_EQ(portable.mapi.smtppass, "Smtp-Secret-4711");
 
-    // A value that was not protected for this user reads as empty.
-    store_.WritePrefString("mapi", "smtppass", "0102030405060708090A");
+    // A value that was protected, but not for this user, reads as empty and
+    // asks for the password again.
+    const std::string elsewhere =
+        "01000000D08C9DDF0115D1118C7A00C04FC297EB" "0102030405060708090A";
+    store_.WritePrefString("mapi", "smtppass", elsewhere);
     LoadAllPreferences(store_, portable, ctx);
     EXPECT_EQ(portable.mapi.smtppass, "");
+    EXPECT_TRUE(passwordMustBeEnteredAgain(portable, "smtppass"));
+}
+
+// What earlier versions stored (the SMTP password scrambled, the MAPI password
+// as typed) is read once and replaced by the protected form right away.
+TEST_F(RegistryFixture, OldPasswordFormsAreReadAndStoredProtected) {
+    std::string smtp = "Old-Smtp-99";
+    for (char& c : smtp) c = char(uint8_t(c) ^ 0xA7);   // the old scrambling
+    store_.WritePrefString("mapi", "smtppass", smtp);
+    store_.WritePrefString("mapi", "pass", "Old-Mapi-42");
+    PreferenceContext ctx;
+    AppSettings s;
+    LoadAllPreferences(store_, s, ctx);
+    EXPECT_EQ(s.mapi.smtppass, "Old-Smtp-99");
+    EXPECT_EQ(s.mapi.pass, "Old-Mapi-42");
+    EXPECT_FALSE(passwordMustBeEnteredAgain(s, "smtppass"));
+    for (const char* key : {"smtppass", "pass"}) {
+        DWORD type = 0;
+        std::vector<uint8_t> data;
+        ASSERT_TRUE(rawValue("mapi", key, type, data)) << key;
+        std::string raw(data.begin(), data.end());
+        EXPECT_EQ(raw.find("Old-"), std::string::npos) << key;
+        EXPECT_EQ(raw.find(smtp), std::string::npos) << key;
+        // The hex of a block of the system's data protection.
+        std::vector<uint8_t> block;
+        for (size_t i = 0; i + 1 < raw.size() && raw[i] && raw[i + 1]; i += 2)
+            block.push_back(uint8_t(std::stoi(raw.substr(i, 2), nullptr, 16)));
+        EXPECT_GT(block.size(), 20u) << key;
+        EXPECT_TRUE(platformSecretProtector().recognizes(block)) << key;
+    }
+    std::vector<uint8_t> notABlock = {1, 0, 0, 0, 'p', 'a', 's', 's', 'w', 'o', 'r', 'd', '1',
+                                      '2', '3', '4', '5', '6', '7', '8', '9', '0'};
+    EXPECT_FALSE(platformSecretProtector().recognizes(notABlock));
+    AppSettings again;
+    LoadAllPreferences(store_, again, ctx);
+    EXPECT_EQ(again.mapi.smtppass, "Old-Smtp-99");
+    EXPECT_EQ(again.mapi.pass, "Old-Mapi-42");
 }
 
 TEST_F(RegistryFixture, PortableModeBothWaysLeavesTheAddInSectionAlone) {

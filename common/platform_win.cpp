@@ -57,6 +57,12 @@ public:
         out.clear();
         HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        // A file another program holds open for writing (an editor, a sync
+        // tool) can still be read with a shared open.
+        if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION)
+            h = CreateFileA(path.c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE) {
             DWORD e = GetLastError();
             return (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND) ? ReadResult::NotFound
@@ -99,11 +105,39 @@ public:
         }
         ok = ok && FlushFileBuffers(h);
         ok = CloseHandle(h) && ok;
-        if (ok)
-            ok = MoveFileExA(temp.c_str(), path.c_str(),
-                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        if (ok) ok = replaceWith(temp, path);
         if (!ok) DeleteFileA(temp.c_str());
         return ok;
+    }
+
+    // Puts the written temporary file in place of path. An existing file keeps
+    // its identity: creation time and attributes stay those of the original.
+    // ReplaceFile does that; where it cannot be used (or a file system does
+    // not carry them over), a move is followed by setting both back.
+    static bool replaceWith(const std::string& temp, const std::string& path) {
+        WIN32_FILE_ATTRIBUTE_DATA original{};
+        if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &original))
+            return MoveFileExA(temp.c_str(), path.c_str(),
+                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        if (!ReplaceFileA(path.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                          nullptr, nullptr) &&
+            !MoveFileExA(temp.c_str(), path.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return false;
+        WIN32_FILE_ATTRIBUTE_DATA now{};
+        if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &now)) return true;
+        if (CompareFileTime(&now.ftCreationTime, &original.ftCreationTime) != 0) {
+            HANDLE h = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (h != INVALID_HANDLE_VALUE) {
+                SetFileTime(h, &original.ftCreationTime, nullptr, nullptr);
+                CloseHandle(h);
+            }
+        }
+        if (now.dwFileAttributes != original.dwFileAttributes)
+            SetFileAttributesA(path.c_str(), original.dwFileAttributes);
+        return true;
     }
 
     bool exists(const std::string& path) override {

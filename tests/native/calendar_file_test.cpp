@@ -399,6 +399,21 @@ TEST_F(CalendarFileTest, EncryptedSaveWithShortPasswordFails) {
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+// A save replaces the file but keeps what the user set on it (here: its
+// permissions), so the file stays the same file to its owner.
+TEST_F(CalendarFileTest, SavingKeepsTheFilesPermissions) {
+    env().fs = &realFileSystem();
+    EventTable table = sampleTable();
+    for (mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0604)}) {
+        ASSERT_TRUE(saveCalendar(table, path));
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        ASSERT_TRUE(saveCalendar(table, path));
+        struct stat st;
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, mode) << std::oct << mode;
+    }
+}
+
 // Old versions: each is converted as written, gets its backup copy (1..7)
 // and is saved as version 9 at once.
 class OldVersionTest : public CalendarFileTest, public ::testing::WithParamInterface<int> {};

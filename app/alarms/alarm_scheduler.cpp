@@ -172,12 +172,16 @@ bool parseSnoozeText(const std::string& text, int32_t& hours, int32_t& minutes) 
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     bool minute = unit.find("minute") != std::string::npos;
     bool hour = unit.find("hour") != std::string::npos;
+    // At most 99 days, so the snooze moment is always a real date.
+    const int64_t maxMinutes = int64_t(99) * 24 * 60;
     if (unit.empty() || (minute && !hour)) {
+        if (n > maxMinutes) return false;
         hours = 0;
         minutes = static_cast<int32_t>(n);
         return true;
     }
     if (hour && !minute) {
+        if (n * 60 > maxMinutes) return false;
         hours = static_cast<int32_t>(n);
         minutes = 0;
         return true;
@@ -285,6 +289,10 @@ void AlarmScheduler::carryOver(std::vector<DueItem>& items, bool fullRebuild) co
         item.snoozeYear = old->snoozeYear;
         item.snoozeHour = old->snoozeHour;
         item.snoozeMinute = old->snoozeMinute;
+        // A snooze waits for its moment through every rebuild (a change of
+        // date, an edit, an import) while the item is still about the same
+        // occurrence; an occurrence acknowledged or moved meanwhile ends it.
+        if (old->snoozed && item.occurrence() == old->occurrence()) item.snoozed = 1;
         if (!fullRebuild) {
             item.snoozed = old->snoozed;
             item.acknowledgeChecked = old->acknowledgeChecked;
@@ -458,8 +466,12 @@ void AlarmScheduler::dismissWindowItems(AlarmWindowHandle window, int32_t snooze
             if (std::optional<Date> o = nextDate(s))
                 s.ev.setAckThroughDate(isBefore(*o, t) ? yesterday : *o);
         } else if (snooze) {
-            int64_t minute = int64_t(now.minute) + snoozeMinutes;
-            int64_t hour = int64_t(now.hour) + snoozeHours + minute / 60;
+            // Bounded (0 .. 99 days) whatever the caller passes.
+            const int64_t span = std::clamp<int64_t>(
+                int64_t(std::max(0, snoozeHours)) * 60 + std::max(0, snoozeMinutes), 0,
+                int64_t(99) * 24 * 60);
+            int64_t minute = int64_t(now.minute) + span;
+            int64_t hour = int64_t(now.hour) + minute / 60;
             minute %= 60;
             Date d = addDays(t, hour / 24);
             hour %= 24;
@@ -490,9 +502,11 @@ bool AlarmScheduler::save() {
     return table_ && host_.saveCalendar ? host_.saveCalendar(*table_) : false;
 }
 
+// The views' commands change the acknowledged-through date only: the ack
+// stamp records an alarm window's dismissal (and the reset), so undoing an
+// acknowledgment after today's alarm time lets that alarm fire again.
 void AlarmScheduler::acknowledgeEvents(const std::vector<int32_t>& eventIndexes) {
     if (!table_) return;
-    const DateTime now = localNow();
     bool changed = false;
     for (int32_t i : eventIndexes) {
         if (i < 0 || i >= table_->count()) continue;
@@ -502,7 +516,6 @@ void AlarmScheduler::acknowledgeEvents(const std::vector<int32_t>& eventIndexes)
         else if (isValidDate(s.ev.ackThroughDate()))
             s.ev.setAckThroughDate(nextDay(s.ev.ackThroughDate()));
         s.ev.ackPinned = 1;
-        setAckStamp(s.ev, now);
         changed = true;
     }
     if (changed) afterAcknowledgmentChange();
@@ -519,7 +532,6 @@ void AlarmScheduler::undoAcknowledgments(const std::vector<int32_t>& eventIndexe
         Event& ev = table_->events[size_t(i)].ev;
         ev.setAckThroughDate(previousDay(now.date));
         ev.ackPinned = 1;
-        setAckStamp(ev, now);
         changed = true;
     }
     if (changed) afterAcknowledgmentChange();
@@ -532,7 +544,6 @@ void AlarmScheduler::acknowledgeOccurrence(int32_t eventIndex, const Date& date)
     Event& ev = table_->events[size_t(eventIndex)].ev;
     ev.setAckThroughDate(date);
     ev.ackPinned = 1;
-    setAckStamp(ev, localNow());
     afterAcknowledgmentChange();
 }
 
@@ -540,7 +551,6 @@ void AlarmScheduler::clearAcknowledgmentAt(int32_t eventIndex, const Date& date)
     if (!table_ || eventIndex < 0 || eventIndex >= table_->count() || !isValidDate(date)) return;
     Event& ev = table_->events[size_t(eventIndex)].ev;
     ev.setAckThroughDate(previousDay(date));
-    setAckStamp(ev, localNow());
     afterAcknowledgmentChange();
 }
 
@@ -600,9 +610,10 @@ void AlarmScheduler::checkFutureNotifications() {
 
 // ---- Tray tip -----------------------------------------------------------------------------
 
+// The text is kept even while there is no icon yet, so the icon shows the due
+// list from the moment it is added (start-up, "TaskbarCreated", Hide).
 void AlarmScheduler::updateDueTrayTip() {
     if (!table_) return;
-    if (host_.trayIconExists && !host_.trayIconExists()) return;
     const AlarmMoment endOfDay{true, 23, 59, today()};
 
     struct Row {
@@ -643,6 +654,7 @@ void AlarmScheduler::updateDueTrayTip() {
         lines.push_back(std::move(line));
     }
     trayTip_ = packTrayTip(lines);
+    if (host_.trayIconExists && !host_.trayIconExists()) return;
     if (host_.setTrayTip) host_.setTrayTip(trayTip_);
 }
 

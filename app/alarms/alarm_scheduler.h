@@ -137,7 +137,7 @@ std::string packTrayTip(const std::vector<std::string>& lines);
 constexpr size_t kTrayTipLimit = 127;
 
 // Snooze text ("45", "10 minutes", "2 hours") as hours and minutes; false
-// when the text is not understood.
+// when the text is not understood or asks for more than 99 days.
 bool parseSnoozeText(const std::string& text, int32_t& hours, int32_t& minutes);
 
 class AlarmScheduler {
@@ -153,8 +153,9 @@ public:
 
     // ---- building the list ----
     // Full rebuild with automatic acknowledgment. Items shown in alarm windows
-    // that are still open keep their window and check box; snooze moments are
-    // kept, the snoozed flag is not. Ends with the tray tip.
+    // that are still open keep their window and check box; a snooze is kept
+    // (flag and moment) while the item is about the same occurrence. Ends
+    // with the tray tip.
     void rebuildDueList();
     // Rebuild that keeps each item's window, check box and snooze state.
     void refreshDueList();
@@ -223,6 +224,8 @@ public:
     void checkFutureNotifications();
 
     // ---- tray tip ----
+    // Recomputes the tip; hands it to the icon when the icon exists. The
+    // latest text is kept for an icon added later (trayTip()).
     void updateDueTrayTip();
     const std::string& trayTip() const { return trayTip_; }
 

@@ -215,13 +215,11 @@ void runPanelCommand(Program& p, int32_t id) {
     }
     case panel::Acknowledge:
         if (refusedWhileBusy()) return;
-        alarmScheduler().acknowledgeOccurrence(index, date);
-        calendarEventsChanged(p);
+        alarmScheduler().acknowledgeOccurrence(index, date);   // refreshes the views
         break;
     case panel::UndoAck:
         if (refusedWhileBusy()) return;
-        alarmScheduler().clearAcknowledgmentAt(index, date);
-        calendarEventsChanged(p);
+        alarmScheduler().clearAcknowledgmentAt(index, date);   // refreshes the views
         break;
     case panel::SaveEvent: exportEvents(p, {index}, false); break;
     default: break;

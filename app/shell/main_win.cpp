@@ -620,7 +620,12 @@ bool createMainWindowContents(HWND hwnd) {
     h.otherBusy = [] { return restoreInProgress(); };
     h.trayIconExists = [] { return g_program->trayIconPresent; };
     h.setTrayTip = [](const std::string& tip) { setTrayTip(*g_program, tip); };
-    h.refreshViews = [] { refillList(*g_program); };
+    // Acknowledgments change the list's and the calendar's colours alike.
+    h.refreshViews = [] {
+        refillList(*g_program);
+        calendarEventsChanged(*g_program);
+    };
+    h.timeFormat = views::localeTimeFormat;
     h.saveCalendar = [](const EventTable& t) {
         return g_program->tableLoaded && saveCalendar(t, g_program->calendarFilePath);
     };

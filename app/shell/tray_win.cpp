@@ -3,10 +3,48 @@
 
 #include <shellapi.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 #include "app/alarms/alarm_window_win.h"
 #include "app/shell/logic/main_window_rules.h"
 
 namespace tavrin::shell {
+
+namespace {
+
+// Every call to the notification area goes through here. Test builds also
+// append what was asked to the file TAVRIN_TEST_TRAY_LOG names, one line per
+// call: "ADD|MODIFY|DELETE <NIF flags> <ok 0/1> <tip, line feeds as \n>".
+BOOL notifyIcon(DWORD message, NOTIFYICONDATAA& nid) {
+    BOOL ok = Shell_NotifyIconA(message, &nid);
+#ifdef TAVRIN_TEST_HOOKS
+    if (const char* log = std::getenv("TAVRIN_TEST_TRAY_LOG")) {
+        if (FILE* f = std::fopen(log, "ab")) {
+            std::string tip;
+            for (const char* c = nid.szTip; *c; ++c) {
+                if (*c == '\n')
+                    tip += "\\n";
+                else
+                    tip += *c;
+            }
+            const char* name = message == NIM_ADD ? "ADD" : message == NIM_MODIFY ? "MODIFY" : "DELETE";
+            std::fprintf(f, "%s %u %d %s\n", name, unsigned(nid.uFlags), ok ? 1 : 0, tip.c_str());
+            std::fclose(f);
+        }
+    }
+#endif
+    return ok;
+}
+
+// The tip is always the due list's text; "Tavrin" only before the first
+// due list exists.
+void copyTip(NOTIFYICONDATAA& nid, const std::string& tip) {
+    lstrcpynA(nid.szTip, tip.empty() ? "Tavrin" : tip.c_str(), sizeof nid.szTip);
+}
+
+}  // namespace
 
 // Today's day number, coloured while alarm windows are open.
 int wantedTrayIcon(const Date& day) {
@@ -33,9 +71,9 @@ bool trayCall(Program& p, DWORD message, int attempts) {
     nid.uFlags = NIF_ICON | NIF_MESSAGE | NIF_TIP;
     nid.uCallbackMessage = kTrayCallback;
     nid.hIcon = trayIcon(p, p.trayIconId);
-    lstrcpynA(nid.szTip, "Tavrin", sizeof nid.szTip);
+    copyTip(nid, alarmScheduler().trayTip());
     for (int i = 0; i < attempts; ++i) {
-        if (Shell_NotifyIconA(message, &nid)) return true;
+        if (notifyIcon(message, nid)) return true;
         Sleep(100);
     }
     return false;
@@ -53,8 +91,8 @@ void setTrayTip(Program& p, const std::string& tip) {
     nid.hWnd = p.mainWindow;
     nid.uID = kTrayIconId;
     nid.uFlags = NIF_TIP;
-    lstrcpynA(nid.szTip, tip.empty() ? "Tavrin" : tip.c_str(), sizeof nid.szTip);
-    Shell_NotifyIconA(NIM_MODIFY, &nid);
+    copyTip(nid, tip);
+    notifyIcon(NIM_MODIFY, nid);
 }
 
 void removeTrayIcon(Program& p) {
@@ -63,7 +101,7 @@ void removeTrayIcon(Program& p) {
     nid.cbSize = sizeof nid;
     nid.hWnd = p.mainWindow;
     nid.uID = kTrayIconId;
-    Shell_NotifyIconA(NIM_DELETE, &nid);
+    notifyIcon(NIM_DELETE, nid);
     p.trayIconPresent = false;
 }
 

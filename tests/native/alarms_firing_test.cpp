@@ -303,6 +303,8 @@ TEST_F(DueListTest, TrayTipOnlyOnceTheIconExists) {
     sched.attach(table, host);
     sched.rebuildDueList();
     EXPECT_TRUE(tips.empty());
+    // Kept for the icon that is added later.
+    EXPECT_EQ(sched.trayTip(), "Event");
     icon = true;
     sched.rebuildDueList();
     EXPECT_EQ(tips, std::vector<std::string>{"Event"});
@@ -331,6 +333,15 @@ TEST(SnoozeText, Parsing) {
         {"ten minutes", false, 0, 0},
         {"-5", false, 0, 0},
         {"99999999999 minutes", false, 0, 0},
+        {"142560", true, 0, 142560},            // 99 days
+        {"142561 minutes", false, 0, 0},
+        {"2376 hours", true, 2376, 0},          // 99 days
+        {"2377 hours", false, 0, 0},
+        {"2147483647 hours", false, 0, 0},
+        {"3\n\nhours", true, 3, 0},
+        {"+5", false, 0, 0},
+        {"12abc", false, 0, 0},
+        {"5 minutes and 2 hours", false, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

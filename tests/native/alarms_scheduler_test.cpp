@@ -296,6 +296,8 @@ TEST_F(AlarmCheck, SnoozeMoments) {
         {{12, 31, 2024}, 23, 0, 8, 0, {1, 1, 2025}, 7, 0},
         {{2, 28, 2024}, 23, 30, 1, 0, {2, 29, 2024}, 0, 30},
         {kToday, 8, 0, 0, 5000, day(3), 19, 20},
+        {kToday, 8, 0, 2376, 0, day(99), 8, 0},
+        {kToday, 8, 0, INT32_MAX, INT32_MAX, day(99), 8, 0},   // bounded at 99 days
     };
     for (const Case& c : cases) {
         table.clear();
@@ -315,7 +317,7 @@ TEST_F(AlarmCheck, SnoozeMoments) {
     }
 }
 
-TEST_F(AlarmCheck, RebuildKeepsTheSnoozeMomentButNotTheSnooze) {
+TEST_F(AlarmCheck, RefreshAndRebuildKeepTheSnooze) {
     int32_t s = startupAlarm(kToday);
     sched.rebuildDueList();
     auto w = reinterpret_cast<AlarmWindowHandle>(7);
@@ -323,11 +325,71 @@ TEST_F(AlarmCheck, RebuildKeepsTheSnoozeMomentButNotTheSnooze) {
     sched.dismissWindowItems(w, 1, 0, true);
     sched.refreshDueList();
     EXPECT_EQ(item(s)->snoozed, 1);
-    sched.rebuildDueList();
-    EXPECT_EQ(item(s)->snoozed, 0);
+    sched.rebuildDueList();   // an edit, a delete, an import
+    EXPECT_EQ(item(s)->snoozed, 1);
     EXPECT_EQ(item(s)->snoozeHour, 9);
-    tickAt(kToday, 9, 0);
+    user = nullptr;
+    tickAt(kToday, 8, 59);
     EXPECT_TRUE(windows.empty());
+    tickAt(kToday, 9, 0);
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0].keys, std::vector<uint32_t>{key(s)});
+}
+
+// A snooze set late in the evening fires after midnight at its moment,
+// whatever rebuilds the change of date and edits bring meanwhile.
+TEST_F(AlarmCheck, ASnoozeSurvivesMidnight) {
+    struct Case {
+        const char* what;
+        int hour, minute, snoozeHours, snoozeMinutes;
+        int atHour, atMinute;   // the next day
+        bool editAfterMidnight;
+    } cases[] = {
+        {"two hours at 23:30", 23, 30, 2, 0, 1, 30, false},
+        {"ninety minutes at 23:45, an edit at night", 23, 45, 0, 90, 1, 15, true},
+        {"one minute at 23:59", 23, 59, 0, 1, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        table.clear();
+        windows.clear();
+        sched.attach(table, host());
+        int32_t a = timedAlarm(c.hour, c.minute);
+        sched.rebuildDueList();
+        user = [&](AlarmWindowHandle w) {
+            sched.dismissWindowItems(w, c.snoozeHours, c.snoozeMinutes, true);
+            sched.alarmWindowClosed(w);
+        };
+        tickAt(kToday, c.hour, c.minute);
+        ASSERT_EQ(windows.size(), 1u);
+        user = nullptr;
+        // The main window's housekeeping on the new date.
+        te.clock.set(day(1).month, day(1).day, day(1).year, 0, 0);
+        sched.dateChanged();
+        if (c.editAfterMidnight) sched.rebuildDueList();
+        ASSERT_NE(item(a), nullptr);
+        EXPECT_EQ(item(a)->snoozed, 1);
+        int before = c.atHour * 60 + c.atMinute - 1;
+        if (before >= 0) tickAt(day(1), before / 60, before % 60);
+        EXPECT_EQ(windows.size(), 1u);
+        tickAt(day(1), c.atHour, c.atMinute);
+        ASSERT_EQ(windows.size(), 2u);
+        EXPECT_EQ(windows[1].keys, std::vector<uint32_t>{key(a)});
+    }
+}
+
+TEST_F(AlarmCheck, AnAcknowledgedOccurrenceEndsItsSnooze) {
+    int32_t s = startupAlarm(kToday);
+    sched.rebuildDueList();
+    auto w = reinterpret_cast<AlarmWindowHandle>(7);
+    sched.claimFiringItems(w, AlarmMoment{true, 8, 0, kToday}, false);
+    sched.dismissWindowItems(w, 1, 0, true);
+    ev(s).frequency = Daily;   // tomorrow's occurrence is due at once
+    ev(s).alarmDaysPrior = 1;
+    sched.acknowledgeOccurrence(s, kToday);
+    ASSERT_NE(item(s), nullptr);
+    EXPECT_EQ(item(s)->occurrence(), day(1));
+    EXPECT_EQ(item(s)->snoozed, 0);
 }
 
 TEST_F(AlarmCheck, AcknowledgingAnOverdueItemAcknowledgesThroughYesterday) {
@@ -455,7 +517,46 @@ TEST_F(AlarmCheck, ViewCommands) {
     sched.clearAcknowledgmentAt(a, day(3));
     EXPECT_EQ(ev(a).ackThroughDate(), day(2));
     EXPECT_EQ(ev(a).ackPinned, 0);
-    EXPECT_EQ(ev(a).ackStampHour, 10);
+    // None of the views' commands touched the ack stamp (yesterday 23:00).
+    EXPECT_EQ((Date{ev(a).ackStampMonth, ev(a).ackStampDay, ev(a).ackStampYear}), day(-1));
+    EXPECT_EQ(ev(a).ackStampHour, 23);
+    EXPECT_EQ(ev(a).ackStampMinute, 0);
+}
+
+// Every acknowledgment command of the views, undone after the alarm time,
+// leaves today's alarm free to fire: only a window's dismissal stamps.
+TEST_F(AlarmCheck, ViewCommandsDoNotSilenceTodaysAlarm) {
+    struct Case {
+        const char* what;
+        std::function<void(AlarmScheduler&, int32_t)> acknowledge, undo;
+    } cases[] = {
+        {"list acknowledge, list undo",
+         [](AlarmScheduler& s, int32_t i) { s.acknowledgeEvent(i); },
+         [](AlarmScheduler& s, int32_t i) { s.undoAcknowledgment(i); }},
+        {"several acknowledged, several undone",
+         [](AlarmScheduler& s, int32_t i) { s.acknowledgeEvents({i}); },
+         [](AlarmScheduler& s, int32_t i) { s.undoAcknowledgments({i}); }},
+        {"occurrence acknowledged, cleared",
+         [](AlarmScheduler& s, int32_t i) { s.acknowledgeOccurrence(i, kToday); },
+         [](AlarmScheduler& s, int32_t i) { s.clearAcknowledgmentAt(i, kToday); }},
+    };
+    int minute = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        table.clear();
+        windows.clear();
+        sched.attach(table, host());
+        int32_t a = timedAlarm(9, 0);
+        sched.rebuildDueList();
+        te.clock.set(6, 15, 2024, 8, 30);
+        c.acknowledge(sched, a);
+        te.clock.set(6, 15, 2024, 10, 0);
+        c.undo(sched, a);
+        EXPECT_EQ(ev(a).ackThroughDate(), day(-1));
+        tickAt(kToday, 10, ++minute);   // one check per minute
+        ASSERT_EQ(windows.size(), 1u);
+        EXPECT_EQ(windows[0].keys, std::vector<uint32_t>{key(a)});
+    }
 }
 
 TEST_F(AlarmCheck, AcknowledgingSeveralEventsSavesOnce) {

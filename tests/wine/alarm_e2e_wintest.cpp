@@ -1,7 +1,8 @@
 // Alarms of the real program under Wine, driven by the test clock of the
 // hooked build: a 09:00 alarm opens its window at 09:00 and not before; Close
 // with the item checked acknowledges it in mydata.bdy; Snooze brings it back
-// after the snooze time.
+// after the snooze time, also across midnight; the tray tip is always the due
+// list's text; acknowledgments from the list recolour the month view.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -9,6 +10,7 @@
 
 #include <cstring>
 #include <memory>
+#include <sstream>
 
 #include "app/shell/logic/commands.h"
 #include "common/calendar_file.h"
@@ -30,17 +32,21 @@ protected:
         setPreference("prompts", "askexit", 0);
         // The clock moves past the update check's start delay: no check here.
         setPreference("prompts", "newversionfreq", 0);
-        setTime("2024-06-15 08:58");
+        setTime(startTime);
         SetEnvironmentVariableA("TAVRIN_TEST_CLOCK", clock.c_str());
+        SetEnvironmentVariableA("TAVRIN_TEST_TRAY_LOG", trayLog.c_str());
         EventTable t;
         defaultCategories(t);
         Event e;
         newEvent(e, 6, 15, 2024, -1);
         setField(e.name, "Dentist");
+        e.timed = startMinuteOfDay >= 0;
+        e.startHour = startMinuteOfDay >= 0 ? startMinuteOfDay / 60 : 0;
+        e.startMinute = startMinuteOfDay >= 0 ? startMinuteOfDay % 60 : 0;
         e.alarmAtStartup = 0;
         e.alarmAtTime = 1;
-        e.alarmHour = 9;
-        e.alarmMinute = 0;
+        e.alarmHour = alarmHour;
+        e.alarmMinute = alarmMinute;
         e.alarmDaysPrior = 0;
         e.setAckThroughDate({6, 14, 2024});
         // Stamped before the test clock's time: no "future notifications" question.
@@ -54,6 +60,7 @@ protected:
     }
     void TearDown() override {
         SetEnvironmentVariableA("TAVRIN_TEST_CLOCK", nullptr);
+        SetEnvironmentVariableA("TAVRIN_TEST_TRAY_LOG", nullptr);
         if (program && program->running()) {
             EXPECT_EQ(exitTavrin(*program, main, kWait), 0);
         }
@@ -68,12 +75,60 @@ protected:
         return t.events[0].ev.ackThroughDate();
     }
     HWND alarmWindow(DWORD wait) { return waitForWindow(*program, "TavrinAlarmWindow", wait, true); }
+    void snoozeFor(HWND w, const char* text) {
+        SendMessageA(GetDlgItem(w, kSnoozeCombo), WM_SETTEXT, 0, LPARAM(text));
+        PostMessageA(w, WM_COMMAND, MAKEWPARAM(kSnooze, BN_CLICKED), 0);
+        waitFor([&] { return !IsWindow(w); }, kWait);
+    }
+    // The notification-area calls the hooked build logged: "verb flags ok tip".
+    struct TrayCall {
+        std::string verb;
+        unsigned flags = 0;
+        int ok = 0;
+        std::string tip;
+    };
+    std::vector<TrayCall> trayCalls() {
+        std::vector<uint8_t> bytes = readFile(trayLog);
+        std::istringstream in(std::string(bytes.begin(), bytes.end()));
+        std::vector<TrayCall> calls;
+        std::string line;
+        while (std::getline(in, line)) {
+            TrayCall c;
+            std::istringstream fields(line);
+            fields >> c.verb >> c.flags >> c.ok;
+            std::getline(fields >> std::ws, c.tip);
+            calls.push_back(c);
+        }
+        return calls;
+    }
+
+    // What a test may change before SetUp starts the program.
+    const char* startTime = "2024-06-15 08:58";
+    int alarmHour = 9, alarmMinute = 0;
+    int startMinuteOfDay = -1;   // all-day
 
     ScratchFolder dir{"alarms"};
     std::string cal = dir.file("mydata.bdy");
     std::string clock = dir.file("clock.txt");
+    std::string trayLog = dir.file("tray.log");
     std::unique_ptr<Process> program;
     HWND main = nullptr;
+};
+
+// An evening alarm at 23:30.
+class EveningAlarm : public Alarms {
+protected:
+    EveningAlarm() {
+        startTime = "2024-06-15 23:28";
+        alarmHour = 23;
+        alarmMinute = 30;
+    }
+};
+
+// A timed event (10:15) with its alarm at 09:00.
+class TimedAlarm : public Alarms {
+protected:
+    TimedAlarm() { startMinuteOfDay = 10 * 60 + 15; }
 };
 
 }  // namespace
@@ -107,4 +162,116 @@ TEST_F(Alarms, SnoozeBringsItBackAfterTheSnoozeTime) {
     setTime("2024-06-15 09:15");
     EXPECT_TRUE(alarmWindow(kWait));
     EXPECT_EQ(ackDate(), (Date{6, 14, 2024}));
+}
+
+// The date change at midnight rebuilds the due list: the snooze set at 23:30
+// still fires at exactly 01:30, once.
+TEST_F(EveningAlarm, SnoozeIsKeptAcrossMidnight) {
+    setTime("2024-06-15 23:30");
+    HWND w = alarmWindow(kWait);
+    ASSERT_TRUE(w);
+    snoozeFor(w, "2 hours");
+    ASSERT_FALSE(IsWindow(w));
+    setTime("2024-06-16 00:00");
+    EXPECT_FALSE(alarmWindow(2500));
+    setTime("2024-06-16 01:29");
+    EXPECT_FALSE(alarmWindow(2500));
+    setTime("2024-06-16 01:30");
+    w = alarmWindow(kWait);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(SendMessageA(GetDlgItem(w, kAlarmList), LVM_GETITEMCOUNT, 0, 0), 1);
+    EXPECT_EQ(ackDate(), (Date{6, 14, 2024}));
+}
+
+// The tip handed to the notification area is the due list's text at every
+// call: when the icon is added at start-up, when the taskbar comes back
+// ("TaskbarCreated"), when the icon changes colour for an open alarm window
+// and back when the window closes.
+TEST_F(TimedAlarm, TrayTipIsAlwaysTheDueList) {
+    // The start time in the user's time format, as the platform writes it.
+    SYSTEMTIME st{};
+    st.wYear = 2000, st.wMonth = 1, st.wDay = 1, st.wHour = 10, st.wMinute = 15;
+    char time[64] = {};
+    GetTimeFormatA(LOCALE_USER_DEFAULT, TIME_NOSECONDS, &st, nullptr, time, sizeof time);
+    const std::string due = std::string("(") + time + ") Dentist";
+
+    ASSERT_TRUE(waitFor([&] { return !trayCalls().empty(); }, kWait));
+    UINT taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
+    SendMessageA(main, taskbarCreated, 0, 0);
+    SendMessageA(main, WM_COMMAND, cmd::HideToTray, 0);
+    setTime("2024-06-15 09:00");
+    HWND w = alarmWindow(kWait);
+    ASSERT_TRUE(w);
+    PostMessageA(w, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);   // unchecked: stays due
+    ASSERT_TRUE(waitFor([&] { return !IsWindow(w); }, kWait));
+    // The tick puts the plain icon back within a second or two.
+    size_t before = trayCalls().size();
+    waitFor([&] { return trayCalls().size() >= before + 1; }, 5000);
+
+    std::vector<TrayCall> calls = trayCalls();
+    int adds = 0, withTip = 0;
+    for (const TrayCall& c : calls) {
+        if (c.verb == "DELETE") continue;
+        adds += c.verb == "ADD";
+        if (!(c.flags & NIF_TIP)) continue;
+        ++withTip;
+        EXPECT_EQ(c.tip, due) << c.verb << " " << c.flags;
+    }
+    EXPECT_GE(adds, 2);       // start-up and "TaskbarCreated"
+    EXPECT_GE(withTip, 3);    // and at least the tip after the window
+}
+
+// After an acknowledgment from the list the month view, by itself, comes to
+// show what a fresh start on the saved file shows.
+TEST_F(Alarms, MonthViewTakesUpAcknowledgmentsFromTheList) {
+    HWND list = child(main, 20100);
+    ASSERT_TRUE(list);
+    auto calendarPixels = [&] {
+        RECT lr, sr, mr;
+        GetWindowRect(list, &lr);
+        GetWindowRect(child(main, 20200), &sr);
+        GetClientRect(main, &mr);
+        POINT origin{0, 0};
+        ClientToScreen(main, &origin);
+        int width = mr.right, top = lr.bottom, height = sr.top - lr.bottom;
+        std::vector<COLORREF> px;
+        if (width <= 0 || height <= 0) return px;
+        HDC screen = GetDC(nullptr);
+        HDC mem = CreateCompatibleDC(screen);
+        HBITMAP bmp = CreateCompatibleBitmap(screen, width, height);
+        HGDIOBJ old = SelectObject(mem, bmp);
+        BitBlt(mem, 0, 0, width, height, screen, origin.x, top, SRCCOPY);
+        for (int y = 0; y < height; y += 2)
+            for (int x = 0; x < width; x += 2) px.push_back(GetPixel(mem, x, y));
+        SelectObject(mem, old);
+        DeleteObject(bmp);
+        DeleteDC(mem);
+        ReleaseDC(nullptr, screen);
+        return px;
+    };
+    SetForegroundWindow(main);
+    // Painted and settled: two captures in a row agree.
+    std::vector<COLORREF> unacknowledged;
+    ASSERT_TRUE(waitFor([&] {
+        std::vector<COLORREF> now = calendarPixels();
+        bool same = !now.empty() && now == unacknowledged;
+        unacknowledged = now;
+        return same;
+    }));
+    ASSERT_TRUE(selectListRows(*program, list, {0}));
+    PostMessageA(main, WM_COMMAND, cmd::Acknowledge2, 0);
+    ASSERT_TRUE(waitFor([&] { return ackDate() == Date{6, 15, 2024}; }, kWait));
+    // Nothing from outside asks for a repaint: the program must redraw itself.
+    std::vector<COLORREF> acknowledged;
+    waitFor([&] { return (acknowledged = calendarPixels()) != unacknowledged; }, 5000);
+    EXPECT_NE(acknowledged, unacknowledged);
+
+    ASSERT_EQ(exitTavrin(*program, main, kWait), 0);
+    program = startOnCalendar(tavrinTestExe(), cal, main);
+    ASSERT_TRUE(main);
+    list = child(main, 20100);
+    SetForegroundWindow(main);
+    std::vector<COLORREF> fresh;
+    waitFor([&] { return (fresh = calendarPixels()) == acknowledged; }, 10000);
+    EXPECT_EQ(acknowledged, fresh);
 }

@@ -13,6 +13,7 @@ need_pkgs=(
   python3 python3-dateutil python3-icalendar python3-recurring-ical-events python3-ephem
   unicode-cldr-core tzdata
   dpkg-dev ccache
+  fp-utils nsis x11vnc fonts-wine x11-utils
 )
 
 if [ "$(id -u)" -ne 0 ]; then

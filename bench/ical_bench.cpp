@@ -1,7 +1,10 @@
 // Importing a 50 MB iCalendar file (generated once, in the style of a large
 // exported calendar: a New York zone, weekly and monthly rules, deleted
 // dates, folded descriptions and alarms): our whole import (read, parse,
-// convert, add and sort) beside libical parsing the same text.
+// convert, add and sort) beside libical parsing the same text. Two hostile
+// files of the same size: counted rules that run to the end of 2200 from the
+// year 1 (every event's end is its COUNT-th occurrence), and long lines of
+// deleted dates. Every file of 50 MB should import in under 3 s.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -65,6 +68,60 @@ const std::string& benchFile() {
     return path;
 }
 
+// Events "every last Friday of the month, 999999 times" from the year 1, in
+// the mix of rules such a file may use.
+const std::string& hostileCountFile() {
+    static const std::string path = [] {
+        std::string p = (std::filesystem::temp_directory_path() / "tavrin_ical_bench_count.ics").string();
+        const char* rules[] = {"FREQ=MONTHLY;BYDAY=-1FR;COUNT=999999", "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29;COUNT=999999",
+                               "FREQ=MONTHLY;BYMONTHDAY=31;COUNT=99999", "FREQ=YEARLY;BYMONTH=11;BYDAY=4TH;COUNT=2199",
+                               "FREQ=WEEKLY;INTERVAL=3;BYDAY=MO,FR;COUNT=999999", "FREQ=MONTHLY;BYDAY=-2FR;COUNT=26000"};
+        std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Bench//EN\r\n";
+        char buf[256];
+        int n = 0;
+        while (text.size() < 50u * 1024 * 1024) {
+            std::snprintf(buf, sizeof buf,
+                          "BEGIN:VEVENT\r\nUID:c%d\r\nDTSTART;VALUE=DATE:0001%02d%02d\r\nSUMMARY:Count %d\r\n"
+                          "RRULE:%s\r\nEND:VEVENT\r\n",
+                          n, n % 12 + 1, n % 28 + 1, n, rules[n % 6]);
+            text += buf;
+            ++n;
+        }
+        text += "END:VCALENDAR\r\n";
+        std::ofstream(p, std::ios::binary) << text;
+        return p;
+    }();
+    return path;
+}
+
+// Daily events with long EXDATE lines (as the export writes every deleted
+// date on one line), some dates given twice.
+const std::string& hostileDeletedDatesFile() {
+    static const std::string path = [] {
+        std::string p = (std::filesystem::temp_directory_path() / "tavrin_ical_bench_exdates.ics").string();
+        std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Bench//EN\r\n";
+        char buf[64];
+        int n = 0;
+        while (text.size() < 50u * 1024 * 1024) {
+            std::snprintf(buf, sizeof buf, "BEGIN:VEVENT\r\nUID:x%d\r\nDTSTART;VALUE=DATE:19000101\r\n", n);
+            text += buf;
+            text += "SUMMARY:Deleted dates\r\nRRULE:FREQ=DAILY\r\nEXDATE;VALUE=DATE:";
+            Date d{1, 2, 1900};
+            for (int k = 0; k < 40000; ++k) {
+                std::snprintf(buf, sizeof buf, "%s%04d%02d%02d", k ? "," : "", d.year, d.month, d.day);
+                text += buf;
+                if (k % 5 != 0) d = nextDay(d);
+            }
+            text += "\r\nEND:VEVENT\r\n";
+            ++n;
+        }
+        text += "END:VCALENDAR\r\n";
+        std::ofstream(p, std::ios::binary) << text;
+        return p;
+    }();
+    return path;
+}
+
 std::string readAll(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
@@ -83,6 +140,24 @@ void BM_TavrinImportFile(benchmark::State& state) {
                             static_cast<int64_t>(std::filesystem::file_size(path)));
 }
 BENCHMARK(BM_TavrinImportFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void importHostile(benchmark::State& state, const std::string& path) {
+    for (auto _ : state) {
+        EventTable table;
+        ical::ImportResult result;
+        ical::importIcsFile(table, path, ical::ImportOptions{}, result);
+        benchmark::DoNotOptimize(result.added);
+        state.counters["events"] = result.added;
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(std::filesystem::file_size(path)));
+}
+
+void BM_TavrinImportHostileCounts(benchmark::State& state) { importHostile(state, hostileCountFile()); }
+BENCHMARK(BM_TavrinImportHostileCounts)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_TavrinImportHostileDeletedDates(benchmark::State& state) { importHostile(state, hostileDeletedDatesFile()); }
+BENCHMARK(BM_TavrinImportHostileDeletedDates)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 #ifdef TAVRIN_BENCH_LIBICAL
 void BM_LibicalParseOnly(benchmark::State& state) {

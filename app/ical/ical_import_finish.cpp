@@ -225,7 +225,17 @@ std::vector<StoredEvent> parseIcs(const char* data, size_t size, const ImportOpt
     };
     std::vector<StoredEvent> out;
     std::vector<Link> links;
-    out.reserve(text.size() / 2048 + 16);
+    {
+        // Room for every event at once: the records are large, and growing
+        // the list step by step would move them again and again.
+        size_t events = 0;
+        forEachLine(text, [&](std::string_view line) {
+            if (startsWithNoCase(line, "BEGIN:VEVENT")) ++events;
+            return true;
+        });
+        out.reserve(events);
+        links.reserve(events);
+    }
     bool inEvent = false;
     int32_t number = 0;
     Parsed p;
@@ -293,8 +303,22 @@ std::vector<StoredEvent> parseIcs(const char* data, size_t size, const ImportOpt
 
 int32_t addImportedEvents(EventTable& table, std::vector<StoredEvent>& events, ImportResult& result) {
     int32_t added = 0;
-    table.events.reserve(table.events.size() + events.size());
     result.uniqueIds.reserve(result.uniqueIds.size() + events.size());
+    if (table.events.empty()) {
+        // An empty table takes the whole list as it is.
+        table.events = std::move(events);
+        for (auto& s : table.events) {
+            s.syncCounts();
+            s.ev.uniqueId = ++table.lastUniqueId;
+            result.uniqueIds.push_back(table.lastUniqueId);
+            ++added;
+        }
+        events.clear();
+        if (added > 0) sortEventTable(table);
+        result.added += added;
+        return added;
+    }
+    table.events.reserve(table.events.size() + events.size());
     for (auto& s : events) {
         // As addEvent, without copying what the event owns.
         s.syncCounts();

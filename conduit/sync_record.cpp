@@ -1,5 +1,6 @@
 #include "conduit/sync_record.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tavrin {
@@ -22,6 +23,20 @@ std::string recordNote(const SyncRecord& r, size_t limit) {
 std::vector<ExceptionDate> recordExceptions(const SyncRecord& r) {
     if (!r.exceptions || r.exceptionCount <= 0 || r.exceptionCount > kSyncMaxExceptions) return {};
     return std::vector<ExceptionDate>(r.exceptions, r.exceptions + r.exceptionCount);
+}
+
+void copyNoteToRecord(SyncRecord& r, const std::string& text) {
+    if (!r.note) return;
+    size_t n = std::min(text.size(), size_t(kSyncNoteBufferSize - 1));
+    std::memcpy(r.note, text.data(), n);
+    r.note[n] = '\0';
+}
+
+bool copyExceptionsToRecord(SyncRecord& r, const std::vector<ExceptionDate>& dates) {
+    if (dates.size() > size_t(kSyncMaxExceptions) || (!r.exceptions && !dates.empty())) return false;
+    if (!dates.empty()) std::memcpy(r.exceptions, dates.data(), dates.size() * sizeof(ExceptionDate));
+    r.exceptionCount = int32_t(dates.size());
+    return true;
 }
 
 void makeDeletedRecord(SyncRecord& r, int32_t recordId) {

@@ -154,6 +154,13 @@ std::string recordNote(const SyncRecord& r, size_t limit = kSyncNoteBufferSize -
 // the count is out of 0..2500 or the slot is null).
 std::vector<ExceptionDate> recordExceptions(const SyncRecord& r);
 
+// Filling a record whose buffers the reader provided (a note buffer of 2048
+// bytes, an exception buffer of 2500 entries): the note is cut to 2047
+// characters; more than 2500 exception dates are refused (false, nothing
+// copied). description and categories are cut to 255 characters by setField.
+void copyNoteToRecord(SyncRecord& r, const std::string& text);
+bool copyExceptionsToRecord(SyncRecord& r, const std::vector<ExceptionDate>& dates);
+
 // Turns the record into the form of a deleted appointment: every number 0
 // except recordId and deleted = 1, empty texts, no exceptions. The buffer
 // slots are kept (they belong to the caller) and the note buffer is emptied.

@@ -169,3 +169,27 @@ TEST(SyncRecordForms, ReadersStayWithinTheBuffers) {
     r.exceptionCount = 1;
     EXPECT_EQ(recordExceptions(r).size(), 1u);
 }
+
+TEST(SyncRecordForms, ReaderBuffersTakeAtMostTheirSize) {
+    std::vector<char> note(kSyncNoteBufferSize + 16, '#');
+    std::vector<ExceptionDate> buffer(kSyncMaxExceptions + 4, ExceptionDate{-1, -1, -1});
+    struct Case { size_t noteLength, copied; } notes[] = {{0, 0}, {5, 5}, {2047, 2047}, {2048, 2047}, {9000, 2047}};
+    for (const auto& c : notes) {
+        SyncRecord r{};
+        r.note = note.data();
+        copyNoteToRecord(r, std::string(c.noteLength, 'n'));
+        EXPECT_EQ(recordNote(r), std::string(c.copied, 'n')) << c.noteLength;
+        EXPECT_EQ(note[c.copied], '\0');
+        EXPECT_EQ(note[kSyncNoteBufferSize], '#');   // nothing past the buffer
+    }
+    struct ExCase { size_t count; bool taken; } exceptions[] = {{0, true}, {3, true}, {2500, true}, {2501, false}};
+    for (const auto& c : exceptions) {
+        SyncRecord r{};
+        r.exceptions = buffer.data();
+        r.exceptionCount = 7;
+        std::vector<ExceptionDate> dates(c.count, ExceptionDate{2, 29, 2024});
+        EXPECT_EQ(copyExceptionsToRecord(r, dates), c.taken) << c.count;
+        EXPECT_EQ(r.exceptionCount, c.taken ? int32_t(c.count) : 7);
+        EXPECT_EQ(buffer[kSyncMaxExceptions].month, -1);
+    }
+}

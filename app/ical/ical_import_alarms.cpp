@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "app/ical/code_page.h"
 #include "app/ical/ical_import_vevent.h"
 
 namespace tavrin::ical::detail {
@@ -55,6 +56,16 @@ bool localPathOfFileUri(std::string_view uri, std::string& path) {
             if (ch == '\0') return false;
         }
         out += ch == '/' ? '\\' : ch;
+    }
+    // Escaped bytes beyond ASCII are UTF-8: the path in the ANSI code page,
+    // unless it names characters the code page cannot hold.
+    bool ascii = true;
+    for (char ch : out) ascii = ascii && static_cast<unsigned char>(ch) < 0x80;
+    if (!ascii) {
+        if (!isValidUtf8(out)) return false;
+        std::string ansi = ansiCodePage().fromUtf8(out);
+        if (std::count(ansi.begin(), ansi.end(), '?') != std::count(out.begin(), out.end(), '?')) return false;
+        out = std::move(ansi);
     }
     path = std::move(out);
     return true;

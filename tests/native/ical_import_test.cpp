@@ -510,6 +510,8 @@ TEST_F(IcalImport, SoundFileUris) {
         {"file:///C:/Windows/Media/chimes.wav", "C:\\Windows\\Media\\chimes.wav"},
         {"FILE:///d:/My%20Sounds/ring.wav", "d:\\My Sounds\\ring.wav"},
         {"file://localhost/C:/a.wav", "C:\\a.wav"},
+        {"file:///C:/Caf%C3%A9/ring.wav", "C:\\Caf\xE9\\ring.wav"},
+        {"file:///C:/%D0%96.wav", nullptr},   // no such character in the code page
         {"file:/C:/a.wav", "C:\\a.wav"},
         {"file://server/share/ring.wav", nullptr},
         {"file:////server/share/ring.wav", nullptr},

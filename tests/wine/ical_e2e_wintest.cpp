@@ -243,3 +243,25 @@ TEST_F(Ical, ExportNamesTheProgramsVersion) {
     std::string text(bytes.begin(), bytes.end());
     EXPECT_NE(text.find("PRODID:-//Dorvex Software//Tavrin 7.3//EN\r\n"), std::string::npos) << text;
 }
+
+// Events whose rules the record holds only in the closest form are named
+// after the count.
+TEST_F(Ical, InexactRulesAreNamedAfterTheCount) {
+    const char text[] =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\n"
+        "BEGIN:VEVENT\r\nUID:r1@test\r\nDTSTART;VALUE=DATE:20310321\r\nRRULE:FREQ=MONTHLY;BYDAY=-2FR\r\n"
+        "SUMMARY:Second to last Friday\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nUID:r2@test\r\nDTSTART;VALUE=DATE:20310322\r\nRRULE:FREQ=DAILY;BYDAY=SA,SU\r\n"
+        "SUMMARY:Weekends\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    std::string path = dir.file("rules.ics");
+    ASSERT_TRUE(writeFile(path, std::vector<uint8_t>(text, text + strlen(text))));
+    Process second(tavrinExe(), "\"" + path + "\"");
+    MessageBoxInfo ask = waitForMessageBox(*program, kWait);
+    ASSERT_TRUE(ask.window);
+    answer(ask, IDYES);
+    MessageBoxInfo done = waitForMessageBox(*program, kWait);
+    ASSERT_TRUE(done.window);
+    EXPECT_EQ(done.text, "Imported 2 Events\n\n1 events could not be imported exactly: Second to last Friday");
+    answer(done, IDOK);
+    EXPECT_EQ(second.wait(kWait), 0);
+}

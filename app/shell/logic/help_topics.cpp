@@ -1,0 +1,65 @@
+#include "app/shell/logic/help_topics.h"
+
+namespace tavrin {
+
+const std::vector<HelpKeyword>& helpKeywords() {
+    static const std::vector<HelpKeyword> table = {
+        {0, "events"},
+        {0, "alarms"},
+        {0, "future notification warning"},
+        {0, "e-mail profile options"},
+        {556, "category select"},
+        {557, "category list"},
+        {559, "category properties"},
+        {567, "category filter"},
+        {394, "find event"},
+        {0, "iCalendar import"},
+        {576, "Subscription options"},
+        {582, "syncing with Google"},
+        {0, "printing"},
+        {0, "outlook syncing"},
+    };
+    return table;
+}
+
+std::string helpKeyword(int32_t stringId) {
+    if (stringId == 0) return "";
+    for (const auto& k : helpKeywords())
+        if (k.stringId == stringId) return k.keyword;
+    return "";
+}
+
+const std::vector<HelpTopic>& helpTopics() {
+    static const std::vector<HelpTopic> table = {
+        {"Password Required - Tavrin", "password_dialog.htm"},
+        {"Day/Week Calendar Fonts", "options_fonts.htm"},
+        {"Month Calendar Fonts", "options_fonts.htm"},
+        {"Year Calendar Fonts", "options_fonts.htm"},
+        {"Colors", "options_colors.htm"},
+        {"Toolbar", "options_toolbar.htm"},
+        {"Prompts", "options_prompts.htm"},
+        {"Password", "options_password.htm"},
+        {"Import", "options_import.htm"},
+        {"Startup", "options_startup.htm"},
+        {"New Event Defaults", "options_new_event.htm"},
+        {"Other", "options_other.htm"},
+        {"Display", "options_display.htm"},
+        {"Sync", "options_sync.htm"},
+        {"Subscribe", "options_subscribe.htm"},
+        {"About Tavrin", "about.htm"},
+        {"File Properties", "file_properties.htm"},
+    };
+    return table;
+}
+
+std::string helpTopicOf(const std::string& window) {
+    for (const auto& t : helpTopics())
+        if (window == t.window) return t.topic;
+    return "index.htm";
+}
+
+std::string helpTopicTarget(const std::string& programFolder, const std::string& topic) {
+    return programFolder + "Tavrin.chm::/help/" + topic + ">mywin";
+}
+
+}  // namespace tavrin

@@ -1,0 +1,26 @@
+# Compiles the help project: cmake -DSOURCE=<help/> -DWORK=<dir> -DCHMCMD=<chmcmd>
+# -DOUTPUT=<Tavrin.chm> -P build_chm.cmake. The project file gets a [FILES]
+# section naming every page, so a new page needs no second list.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/help)
+file(GLOB pages RELATIVE ${SOURCE}/pages ${SOURCE}/pages/*.htm ${SOURCE}/pages/*.css ${SOURCE}/pages/*.png)
+list(SORT pages)
+foreach(page ${pages})
+  file(COPY ${SOURCE}/pages/${page} DESTINATION ${WORK}/help)
+endforeach()
+file(COPY ${SOURCE}/Tavrin.hhc ${SOURCE}/Tavrin.hhk DESTINATION ${WORK})
+file(READ ${SOURCE}/Tavrin.hhp project)
+string(APPEND project "[FILES]\r\n")
+foreach(page ${pages})
+  string(APPEND project "help\\${page}\r\n")
+endforeach()
+file(WRITE ${WORK}/Tavrin.hhp "${project}")
+execute_process(COMMAND ${CHMCMD} Tavrin.hhp WORKING_DIRECTORY ${WORK}
+                RESULT_VARIABLE result OUTPUT_VARIABLE log ERROR_VARIABLE log)
+if(NOT result EQUAL 0 OR NOT EXISTS ${WORK}/Tavrin.chm)
+  message(FATAL_ERROR "chmcmd failed (${result}):\n${log}")
+endif()
+if(log MATCHES "[Ee]rror")
+  message(FATAL_ERROR "chmcmd reported errors:\n${log}")
+endif()
+file(COPY_FILE ${WORK}/Tavrin.chm ${OUTPUT})

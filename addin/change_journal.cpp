@@ -7,19 +7,19 @@
 namespace tavrin {
 
 void ChangeList::record(const std::string& entryId, ChangeFlags flags) {
-    for (auto& e : entries_)
-        if (e.entryId == entryId) {
-            e.flags = flags;
-            return;
-        }
+    auto it = index_.find(entryId);
+    if (it != index_.end()) {
+        entries_[it->second].flags = flags;
+        return;
+    }
     if (entries_.size() == entries_.capacity()) entries_.reserve(entries_.size() + 100);
     entries_.push_back({entryId, flags});
+    index_.emplace(entryId, entries_.size() - 1);
 }
 
 ChangeFlags ChangeList::changeFlagsFor(const std::string& entryId) const {
-    for (const auto& e : entries_)
-        if (e.entryId == entryId) return e.flags;
-    return {};
+    auto it = index_.find(entryId);
+    return it == index_.end() ? ChangeFlags{} : entries_[it->second].flags;
 }
 
 namespace {

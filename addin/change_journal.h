@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tavrin {
@@ -41,10 +42,14 @@ public:
     size_t count() const { return entries_.size(); }
     const std::string& entryIdAt(size_t k) const { return entries_[k].entryId; }
     const std::vector<ChangeEntry>& entries() const { return entries_; }
-    void clear() { entries_.clear(); }
+    void clear() {
+        entries_.clear();
+        index_.clear();
+    }
 
 private:
     std::vector<ChangeEntry> entries_;
+    std::unordered_map<std::string, size_t> index_;   // entry ID -> position
 };
 
 // Parses journal bytes: lines giving an entry ID and two flags, each flag 0 or

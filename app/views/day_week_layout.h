@@ -12,18 +12,13 @@
 #include <vector>
 
 #include "app/views/month_grid.h"
+#include "app/views/range_events.h"
 #include "common/dates.h"
 #include "common/event_table.h"
 
 namespace tavrin::views {
 
 // ---- Dates and events ----------------------------------------------------------------
-
-// The events of every day of first .. first + dayCount - 1 that pass the filter,
-// in table order (one range query per event). Tombstones are left out. False
-// after "Insufficient memory error." (the lists hold what was built so far).
-bool FillRangeEvents(const EventTable& table, const Date& first, int32_t dayCount,
-                     const EventFilter& filter, std::vector<std::vector<int32_t>>& days);
 
 // The week view's dates: the seven days of the week holding `shown` from
 // startWeek on; without weekends the two weekend days (startWeekend and the day

@@ -54,32 +54,16 @@ void BuildMonthGrid(int32_t month, int32_t year, int32_t startWeek, MonthGrid& g
 
 bool FillMonthEvents(const EventTable& table, MonthGrid& grid, const EventFilter& filter,
                      bool hideOtherDays) {
-    for (MonthCell& c : grid.cells) c.events.clear();
+    std::vector<std::vector<int32_t>> days;
     const int32_t used = grid.rowCount * kMonthColumns;
-    const Date first = grid.firstDate();
-    const Date last = grid.lastDate();
-    const int64_t firstDay = dayNumber(first);
-    std::vector<int64_t> days;
-    try {
-        days.reserve(8);
-        for (int32_t i = 0; i < table.count(); ++i) {
-            const StoredEvent& s = table.events[size_t(i)];
-            if (s.ev.isTombstone()) continue;
-            if (filter && !filter(s)) continue;
-            occurrenceDaysInRange(s, first, last, days);
-            for (int64_t d : days) {
-                int64_t k = d - firstDay;
-                if (k < 0 || k >= used) continue;
-                MonthCell& c = grid.cells[size_t(k)];
-                if (hideOtherDays && !c.inShownMonth) continue;
-                c.events.push_back(i);
-            }
-        }
-    } catch (const std::bad_alloc&) {
-        showMessage("Insufficient memory error.");
-        return false;
+    bool ok = FillRangeEvents(table, grid.firstDate(), used, filter, days);
+    for (int32_t k = 0; k < kMonthRows * kMonthColumns; ++k) {
+        MonthCell& c = grid.cells[size_t(k)];
+        c.events.clear();
+        if (k < used && size_t(k) < days.size() && !(hideOtherDays && !c.inShownMonth))
+            c.events = std::move(days[size_t(k)]);
     }
-    return true;
+    return ok;
 }
 
 std::optional<int32_t> cellWeekNumber(const Date& date, WeekNumbers numbers) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/views/display_options.h"
+#include "app/views/range_events.h"
 #include "app/views/view_state.h"
 #include "common/dates.h"
 #include "common/event_table.h"
@@ -60,9 +61,6 @@ int32_t monthRowCount(int32_t month, int32_t year, int32_t startWeek);
 // first.
 void BuildMonthGrid(int32_t month, int32_t year, int32_t startWeek, MonthGrid& grid);
 
-// Which events a view shows (event types, hidden events, the category filter);
-// empty = all of them.
-using EventFilter = std::function<bool(const StoredEvent&)>;
 
 // Fills the event lists of the used cells: every event that passes the filter
 // is asked once for its occurrences over the grid's span. With hideOtherDays

@@ -19,14 +19,16 @@ namespace tavrin::shell {
 void applyCalendarUpdate(Program& p, const views::CalendarUpdate& u) {
     if (u.setMonthDropDown) SendMessageA(p.monthList, CB_SETCURSEL, WPARAM(u.monthIndex), 0);
     if (u.setYearDropDowns) SendMessageA(p.yearList, CB_SETCURSEL, WPARAM(u.yearIndex), 0);
-    if (u.rebuild) p.month.rebuild();
-    else if (u.selectionChanged) p.month.selectionChanged();
+    if (u.rebuild) rebuildCalendar(p);
+    else if (u.selectionChanged && p.month.visible()) p.month.selectionChanged();
+    else if (u.selectionChanged) InvalidateRect(p.mainWindow, &p.calendarRect, FALSE);
 }
 
 // After any change of the events: the month grid re-reads them.
 void calendarEventsChanged(Program& p) {
     p.month.eventsChanged();
-    p.month.rebuild();
+    calendarViewsEventsChanged(p);
+    rebuildCalendar(p);
 }
 
 void syncViewChecks(Program& p) {
@@ -71,8 +73,9 @@ void toggleInclude(Program& p, int32_t id) {
     syncIncludeChecks(p);
     refillList(p);
     p.month.filterChanged();
+    calendarViewsFilterChanged(p);
     layout(p);
-    p.month.rebuild();
+    rebuildCalendar(p);
     InvalidateRect(p.mainWindow, nullptr, FALSE);
 }
 
@@ -85,6 +88,7 @@ void showViewControls(Program& p) {
 
 void applyViewSwitch(Program& p, const views::ViewSwitch& s) {
     p.month.show(p.view.calendarView == views::CalendarView::Month);
+    showCalendarViews(p);
     ShowWindow(p.list, p.view.listShown ? SW_SHOW : SW_HIDE);
     syncViewChecks(p);
     showViewControls(p);
@@ -99,7 +103,7 @@ void applyViewSwitch(Program& p, const views::ViewSwitch& s) {
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     layout(p);
     applyCalendarUpdate(p, s.refresh);
-    p.month.rebuild();
+    rebuildCalendar(p);
     InvalidateRect(p.mainWindow, nullptr, TRUE);
 }
 
@@ -136,8 +140,10 @@ void createCalendar(Program& p) {
     p.view = views::startViewState(p.today);
     p.view.listShown = appSettings().view.list != 0;
     int32_t cv = appSettings().view.calendarView;
-    // Only the month calendar is built so far; any other stored view shows it.
-    p.view.calendarView = cv == 0 ? views::CalendarView::None : views::CalendarView::Month;
+    p.view.calendarView = cv >= 0 && cv <= 4 ? views::CalendarView(cv) : views::CalendarView::Month;
+    // The year view never shows beside the list.
+    if (p.view.calendarView == views::CalendarView::Year && p.view.listShown)
+        p.view.calendarView = views::CalendarView::None;
     p.monthList = CreateWindowExA(0, "COMBOBOX", nullptr,
                                   WS_CHILD | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 0, 120, 300,
                                   p.mainWindow, HMENU(INT_PTR(2010)), p.instance, nullptr);
@@ -192,6 +198,8 @@ void createCalendar(Program& p) {
     p.month.setDropDowns(p.monthList, p.yearList);
     p.month.configure(c);
     p.month.show(p.view.calendarView == views::CalendarView::Month);
+    createCalendarViews(p);
+    showCalendarViews(p);
     showViewControls(p);
 }
 

@@ -470,6 +470,7 @@ void layout(Program& p) {
     RECT cal{0, listBottom, client.right, bottom};
     p.calendarRect = cal;
     p.month.layout(cal);
+    layoutCalendarViews(p, cal);
     std::array<int32_t, 4> edges = statusPartEdges(client.right, GetSystemMetrics(SM_CXVSCROLL),
                                                    statusSampleWidths(p));
     int widths[4] = {edges[0], edges[1], edges[2], edges[3]};
@@ -748,6 +749,8 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         addTrayIcon(p);
         return 0;
     }
+    if (LRESULT handled = 0; p.status && calendarViewsMessage(p, hwnd, message, wParam, lParam, handled))
+        return handled;
     switch (message) {
     case WM_CREATE:
         return createMainWindowContents(hwnd) ? 0 : -1;
@@ -820,7 +823,8 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         if (appSettings().windows.colorScheme == views::kWindowsScheme) {
             p.monthConfig.colors = calendarColors();
             p.month.configure(p.monthConfig);
-            p.month.rebuild();
+            configureCalendarViews(p);
+            rebuildCalendar(p);
             InvalidateRect(hwnd, nullptr, TRUE);
         }
         return 0;
@@ -1038,7 +1042,7 @@ int startProgram(const std::string& commandLine, int showCommand) {
     syncIncludeChecks(program);
     layout(program);
     refillList(program);
-    program.month.rebuild();
+    rebuildCalendar(program);
 
     if (appSettings().startup.hidden == 1 || program.args.quitAfterStartup) {
         // Kept in the notification area only.

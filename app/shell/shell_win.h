@@ -17,9 +17,11 @@
 #include "app/ical/ical_import.h"
 #include "app/settings/preferences.h"
 #include "app/shell/logic/startup_args.h"
+#include "app/views/day_week_view_win.h"
 #include "app/views/month_view_win.h"
 #include "app/views/view_state.h"
 #include "app/views/views_win.h"
+#include "app/views/year_view_win.h"
 #include "common/event_table.h"
 #include "update_check_win.h"
 #include "win_prompt_win.h"
@@ -70,6 +72,14 @@ struct Program {
     HWND yearList = nullptr;    // 2011
     RECT calendarRect{};
     views::MonthViewConfig monthConfig;   // kept for a change of the system colours
+    views::DayWeekView dayWeek;            // the day and week calendars
+    views::DayWeekViewConfig dayWeekConfig;
+    views::YearView year;
+    views::YearViewConfig yearConfig;
+    Date newEventDate;                     // where a double click asked for a new event
+    int32_t newEventMinutes = -1;          // its start time, -1 = none
+    int32_t viewEventIndex = -1;           // the event a double click in a view asked to edit
+    Date viewEventDate;
     HFONT listFont = nullptr;       // list/listfont, when one is stored
     HFONT listOwnFont = nullptr;    // the list control's own font (not ours to delete)
     bool geometryApplied = false;   // from then on moves and sizes are remembered
@@ -146,6 +156,20 @@ void applyViewSwitch(Program& p, const views::ViewSwitch& s);
 views::ColorSet calendarColors();
 void runPanelCommand(Program& p, int32_t id);
 void calendarContextMenu(Program& p, int32_t x, int32_t y);
+
+// ---- The day, week and year calendars (calendar_views_win.cpp) ----
+void createCalendarViews(Program& p);
+void configureCalendarViews(Program& p);
+void showCalendarViews(Program& p);
+// Rebuilds the shown calendar view (its grid or columns only when their inputs changed).
+void rebuildCalendar(Program& p);
+void calendarViewsEventsChanged(Program& p);
+void calendarViewsFilterChanged(Program& p);
+void layoutCalendarViews(Program& p, const RECT& calendar);
+void openNewEventAt(Program& p, const Date& date, int32_t minutes);
+void editEventFromView(Program& p, int32_t index, const Date& date);
+// The messages of the day, week and year views while one is shown; true when handled.
+bool calendarViewsMessage(Program& p, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
 // ---- Tray icon (tray_win.cpp) ----
 int wantedTrayIcon(const Date& day);

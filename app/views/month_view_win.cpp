@@ -232,12 +232,74 @@ int32_t DrawEventBlock(HDC dc, const EventBlockStyle& style, const StoredEvent& 
     return height;
 }
 
+void DrawNavButton(HDC dc, const RECT& r, NavButton b, bool pressed, const ColorSet& colors) {
+    drawButton(dc, r, b, pressed, colors);
+}
+
+void PaintMonthCell(HDC dc, const MonthPaintInput& in, const MonthCell& cell, const RECT& r) {
+    if (!in.colors || !in.table) return;
+    const ColorSet& c = *in.colors;
+    const int32_t options = in.prefs.displayOptions;
+    const bool hideOther = (options & kHidePriorNextDays) != 0;
+    const bool drawEvents = in.forScreen || in.showEvents;
+    const int64_t todayNumber = isValidDate(in.today) ? dayNumber(in.today) : -1;
+    EventBlockStyle style;
+    style.table = in.table;
+    style.eventFont = in.fonts.event;
+    style.smallFont = in.fonts.eventSmall;
+    style.metrics = in.metrics.block;
+    style.displayOptions = options;
+    style.moreArrowColor = in.blackAndWhite ? 0 : c[colorMoreArrow];
+    style.timeFormat = in.timeFormat;
+
+    const bool other = !cell.inShownMonth;
+    const bool isToday = dayNumber(cell.date) == todayNumber;
+    const bool weekend = isWeekendDay(dayOfWeek(cell.date), in.prefs.startWeekend);
+    COLORREF fill = c[colorSegment];
+    if (isToday && c[colorTodaySegment] != c[colorSegment]) fill = c[colorTodaySegment];
+    else if (other) fill = c[colorOtherSegment];
+    else if (weekend) fill = c[colorWeekendSegment];
+    COLORREF high = c[colorBorderHigh];
+    if (in.blackAndWhite) fill = high = RGB(255, 255, 255);
+    fillRect(dc, r, fill);
+    frameRect(dc, r, c[colorBorder]);
+    line(dc, r.left + 1, r.bottom - 2, r.left + 1, r.top + 1, high);
+    line(dc, r.left + 1, r.top + 1, r.right - 1, r.top + 1, high);
+    if (other && hideOther) return;
+
+    HGDIOBJ oldFont = SelectObject(dc, in.fonts.day ? HGDIOBJ(in.fonts.day) : GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, isToday ? c[colorMonthToday] : other ? c[colorMonthOtherDay] : c[colorMonthDay]);
+    std::string day = std::to_string(cell.date.day);
+    TextOutA(dc, r.left + 4, r.top + 3, day.c_str(), int(day.size()));
+    if (std::optional<int32_t> week = cellWeekNumber(cell.date, in.prefs.weekNumbers))
+        drawWeekNumber(dc, r, *week, in.metrics.block.dayLine, c[colorMonthWeeknum], c[colorMonthWeeknumBk]);
+
+    if (drawEvents) {
+        int32_t y = 0;
+        for (int32_t k : cell.events) {
+            if (k < 0 || k >= in.table->count()) continue;
+            const StoredEvent& e = in.table->events[size_t(k)];
+            style.defaultText = other ? c[colorMonthOtherDay]
+                                      : isAcknowledged(e.ev, cell.date) ? c[colorMonthAckEvent]
+                                                                        : c[colorMonthEvent];
+            bool drawn = false;
+            y += DrawEventBlock(dc, style, e, cell.date, r, y, &drawn);
+            if (!drawn) break;   // no later block finds room either
+        }
+    }
+    if ((options & kDrawXOverPastDays) && !other && dayNumber(cell.date) < todayNumber) {
+        line(dc, r.left, r.top, r.right - 1, r.bottom - 1, c[colorBorder]);
+        line(dc, r.right - 1, r.top, r.left, r.bottom - 1, c[colorBorder]);
+    }
+    SelectObject(dc, oldFont);
+}
+
 void PaintMonthView(HDC dc, const MonthPaintInput& in) {
     if (!in.grid || !in.layout || !in.colors || !in.table) return;
     const MonthGrid& g = *in.grid;
     const MonthLayout& l = *in.layout;
     const ColorSet& c = *in.colors;
-    const int32_t options = in.prefs.displayOptions;
     SetBkMode(dc, TRANSPARENT);
     HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
 
@@ -259,63 +321,10 @@ void PaintMonthView(HDC dc, const MonthPaintInput& in) {
     for (int32_t col = 0; col < kMonthColumns; ++col)
         drawCentred(dc, kWeekdayNames[(g.startWeek + col) % 7], toRECT(l.weekdayRect(col)));
 
-    const bool hideOther = (options & kHidePriorNextDays) != 0;
-    const bool drawEvents = in.forScreen || in.showEvents;
-    const int64_t todayNumber = isValidDate(in.today) ? dayNumber(in.today) : -1;
-    EventBlockStyle style;
-    style.table = in.table;
-    style.eventFont = in.fonts.event;
-    style.smallFont = in.fonts.eventSmall;
-    style.metrics = in.metrics.block;
-    style.displayOptions = options;
-    style.moreArrowColor = in.blackAndWhite ? 0 : c[colorMoreArrow];
-    style.timeFormat = in.timeFormat;
-
     for (int32_t row = 0; row < g.rowCount; ++row) {
         for (int32_t col = 0; col < kMonthColumns; ++col) {
             if (row == in.skipRow && col == in.skipColumn) continue;
-            const MonthCell& cell = g.cell(row, col);
-            RECT r = toRECT(l.cellRect(row, col));
-            const bool other = !cell.inShownMonth;
-            const bool isToday = dayNumber(cell.date) == todayNumber;
-            const bool weekend = isWeekendDay(dayOfWeek(cell.date), in.prefs.startWeekend);
-            COLORREF fill = c[colorSegment];
-            if (isToday && c[colorTodaySegment] != c[colorSegment]) fill = c[colorTodaySegment];
-            else if (other) fill = c[colorOtherSegment];
-            else if (weekend) fill = c[colorWeekendSegment];
-            COLORREF high = c[colorBorderHigh];
-            if (in.blackAndWhite) fill = high = RGB(255, 255, 255);
-            fillRect(dc, r, fill);
-            frameRect(dc, r, c[colorBorder]);
-            line(dc, r.left + 1, r.bottom - 2, r.left + 1, r.top + 1, high);
-            line(dc, r.left + 1, r.top + 1, r.right - 1, r.top + 1, high);
-            if (other && hideOther) continue;
-
-            SelectObject(dc, in.fonts.day ? HGDIOBJ(in.fonts.day) : GetStockObject(DEFAULT_GUI_FONT));
-            SetTextColor(dc, isToday ? c[colorMonthToday] : other ? c[colorMonthOtherDay] : c[colorMonthDay]);
-            std::string day = std::to_string(cell.date.day);
-            TextOutA(dc, r.left + 4, r.top + 3, day.c_str(), int(day.size()));
-            if (std::optional<int32_t> week = cellWeekNumber(cell.date, in.prefs.weekNumbers))
-                drawWeekNumber(dc, r, *week, in.metrics.block.dayLine, c[colorMonthWeeknum],
-                               c[colorMonthWeeknumBk]);
-
-            if (drawEvents) {
-                int32_t y = 0;
-                for (int32_t k : cell.events) {
-                    if (k < 0 || k >= in.table->count()) continue;
-                    const StoredEvent& e = in.table->events[size_t(k)];
-                    style.defaultText = other ? c[colorMonthOtherDay]
-                                              : isAcknowledged(e.ev, cell.date) ? c[colorMonthAckEvent]
-                                                                                : c[colorMonthEvent];
-                    bool drawn = false;
-                    y += DrawEventBlock(dc, style, e, cell.date, r, y, &drawn);
-                    if (!drawn) break;   // no later block finds room either
-                }
-            }
-            if ((options & kDrawXOverPastDays) && !other && dayNumber(cell.date) < todayNumber) {
-                line(dc, r.left, r.top, r.right - 1, r.bottom - 1, c[colorBorder]);
-                line(dc, r.right - 1, r.top, r.left, r.bottom - 1, c[colorBorder]);
-            }
+            PaintMonthCell(dc, in, g.cell(row, col), toRECT(l.cellRect(row, col)));
         }
     }
     SelectObject(dc, oldFont);

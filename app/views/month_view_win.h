@@ -117,6 +117,12 @@ struct MonthPaintInput {
 };
 // Title, buttons, weekday names and every cell but the skipped one.
 void PaintMonthView(HDC dc, const MonthPaintInput& in);
+// One day cell (background, border, day number, week number, events, the X
+// over past days); the month and year views paint every cell with it. Reads
+// in's table, colours, preferences, fonts, metrics, today and print flags.
+void PaintMonthCell(HDC dc, const MonthPaintInput& in, const MonthCell& cell, const RECT& r);
+// A raised navigation button with its arrow (double for the year buttons).
+void DrawNavButton(HDC dc, const RECT& r, NavButton b, bool pressed, const ColorSet& colors);
 
 // ---- The view the main window drives --------------------------------------------------
 

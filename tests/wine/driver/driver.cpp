@@ -266,6 +266,24 @@ std::string statusPartText(const Process& p, HWND status, int part) {
     return text;
 }
 
+bool clickToolbarButton(const Process& p, HWND toolbar, int command) {
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, p.id());
+    if (!process) return false;
+    void* remote = VirtualAllocEx(process, nullptr, sizeof(RECT), MEM_COMMIT, PAGE_READWRITE);
+    RECT r{};
+    SIZE_T read = 0;
+    bool ok = remote && SendMessageA(toolbar, TB_GETRECT, WPARAM(command), LPARAM(remote)) &&
+              ReadProcessMemory(process, remote, &r, sizeof r, &read) && read == sizeof r;
+    if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    if (!ok) return false;
+    LPARAM centre = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    PostMessageA(toolbar, WM_MOUSEMOVE, 0, centre);
+    PostMessageA(toolbar, WM_LBUTTONDOWN, MK_LBUTTON, centre);
+    PostMessageA(toolbar, WM_LBUTTONUP, 0, centre);
+    return true;
+}
+
 bool setListCheck(const Process& p, HWND list, int row, bool checked) {
     HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, p.id());
     if (!process) return false;

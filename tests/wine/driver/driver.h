@@ -84,6 +84,9 @@ bool selectListRows(const Process& p, HWND list, const std::vector<int>& rows);
 RECT listRowRect(const Process& p, HWND list, int row);
 // The text of a status-bar part of another process's window.
 std::string statusPartText(const Process& p, HWND status, int part);
+// Clicks the toolbar button of the command in another process (the button's
+// place is read into that process's memory), as the mouse does.
+bool clickToolbarButton(const Process& p, HWND toolbar, int command);
 // Ticks or clears the check box of a list-view row in another process.
 bool setListCheck(const Process& p, HWND list, int row, bool checked);
 // Tavrin.exe built with its test hooks (TAVRIN_TEST_EXE).

@@ -1,0 +1,334 @@
+#include "app/views/year_view_win.h"
+
+#include <algorithm>
+#include <string>
+
+#include "common/recurrence_text.h"
+
+namespace tavrin::views {
+
+namespace {
+
+RECT toRECT(const Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
+Rect toRect(const RECT& r) { return Rect{r.left, r.top, r.right, r.bottom}; }
+
+void fillRect(HDC dc, const RECT& r, COLORREF color) {
+    COLORREF old = SetBkColor(dc, color);
+    ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
+    SetBkColor(dc, old);
+}
+
+void line(HDC dc, int32_t x1, int32_t y1, int32_t x2, int32_t y2, COLORREF color) {
+    HPEN pen = CreatePen(PS_SOLID, 1, color);
+    HGDIOBJ old = SelectObject(dc, pen);
+    MoveToEx(dc, x1, y1, nullptr);
+    LineTo(dc, x2, y2);
+    SelectObject(dc, old);
+    DeleteObject(pen);
+}
+
+void drawCentred(HDC dc, const std::string& text, RECT r) {
+    DrawTextA(dc, text.c_str(), int(text.size()), &r,
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+}
+
+const char kWeekdayLetters[7] = {'S', 'M', 'T', 'W', 'T', 'F', 'S'};
+
+ScrollAction actionOf(int32_t code) {
+    switch (code) {
+    case SB_LINEUP: return ScrollAction::LineBack;
+    case SB_LINEDOWN: return ScrollAction::LineOn;
+    case SB_PAGEUP: return ScrollAction::PageBack;
+    case SB_PAGEDOWN: return ScrollAction::PageOn;
+    case SB_THUMBTRACK: return ScrollAction::ThumbTrack;
+    case SB_THUMBPOSITION: return ScrollAction::ThumbPosition;
+    case SB_TOP: return ScrollAction::Home;
+    case SB_BOTTOM: return ScrollAction::End;
+    default: return ScrollAction::None;
+    }
+}
+
+}  // namespace
+
+MonthFonts yearFontsOf(const ViewFonts& fonts) {
+    MonthFonts f;
+    f.title = HFONT(fonts.font(fontYearTitle));
+    f.weekday = HFONT(fonts.font(fontYearWeekday));
+    f.day = HFONT(fonts.font(fontYearDay));
+    f.event = HFONT(fonts.font(fontYearEvent));
+    f.eventSmall = HFONT(fonts.derived(fontYearEventSmall));
+    return f;
+}
+
+bool YearView::attach(HWND main) {
+    main_ = main;
+    HINSTANCE inst = HINSTANCE(GetWindowLongPtrA(main, GWLP_HINSTANCE));
+    vBar_ = CreateWindowExA(0, "SCROLLBAR", nullptr, WS_CHILD | SBS_VERT, 0, 0, 10, 10, main,
+                            HMENU(INT_PTR(kYearVScrollBarId)), inst, nullptr);
+    hBar_ = CreateWindowExA(0, "SCROLLBAR", nullptr, WS_CHILD | SBS_HORZ, 0, 0, 10, 10, main,
+                            HMENU(INT_PTR(kYearHScrollBarId)), inst, nullptr);
+    yearList_ = CreateWindowExA(0, "COMBOBOX", nullptr, WS_CHILD | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 0, 80, 300,
+                                main, HMENU(INT_PTR(kYearDropDownId)), inst, nullptr);
+    if (yearList_) {
+        SendMessageA(yearList_, WM_SETFONT, WPARAM(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+        for (int y = kFirstViewYear; y <= kLastViewYear; ++y)
+            SendMessageA(yearList_, CB_ADDSTRING, 0, LPARAM(std::to_string(y).c_str()));
+    }
+    return vBar_ && hBar_ && yearList_;
+}
+
+void YearView::configure(const YearViewConfig& config) {
+    const bool filterSwap = bool(config.filter) != bool(config_.filter);
+    config_ = config;
+    if (filterSwap) cache_.filterChanged();
+    HDC screen = GetDC(main_);
+    metrics_ = measureMonthFonts(screen, config_.fonts);
+    YearLayoutMetrics m;
+    m.titleLine = metrics_.layout.titleLine;
+    m.titleHeight = metrics_.layout.titleHeight;
+    m.weekdayLine = metrics_.layout.weekdayLine;
+    m.dayLine = metrics_.layout.dayLine;
+    TEXTMETRICA tm{};
+    HGDIOBJ old = SelectObject(screen, config_.fonts.day ? HGDIOBJ(config_.fonts.day) : GetStockObject(DEFAULT_GUI_FONT));
+    GetTextMetricsA(screen, &tm);
+    m.dayCharWidth = tm.tmAveCharWidth;
+    SelectObject(screen, config_.monthFont ? HGDIOBJ(config_.monthFont) : GetStockObject(DEFAULT_GUI_FONT));
+    GetTextMetricsA(screen, &tm);
+    m.monthLine = tm.tmHeight + tm.tmExternalLeading;
+    SelectObject(screen, old);
+    ReleaseDC(main_, screen);
+    if (yearList_) {
+        RECT r{}, client{};
+        GetWindowRect(yearList_, &r);
+        GetClientRect(yearList_, &client);
+        m.dropDownWidth = r.right - r.left;
+        m.dropDownHeight = std::min<int32_t>(r.bottom - r.top, client.bottom + 6);
+    }
+    layoutMetrics_ = m;
+}
+
+void YearView::rebuild() {
+    if (!config_.table || !config_.state || !visible_) return;
+    cache_.update(*config_.table, config_.state->shownDate.year, config_.prefs.startWeek,
+                  (config_.prefs.displayOptions & kHidePriorNextDays) != 0, config_.filter);
+    if (yearList_) SendMessageA(yearList_, CB_SETCURSEL, WPARAM(config_.state->shownDate.year - kFirstViewYear), 0);
+    relayout();
+}
+
+void YearView::layout(const RECT& calendar) {
+    calendar_ = calendar;
+    if (visible_) relayout();
+}
+
+void YearView::relayout() {
+    // Which scroll bars the content needs (a vertical bar narrows the area,
+    // which may then need the horizontal one, and the other way round).
+    int32_t minW = 0, minH = 0;
+    yearMinimumSize(layoutMetrics_, minW, minH);
+    const int32_t bw = GetSystemMetrics(SM_CXVSCROLL), bh = GetSystemMetrics(SM_CYHSCROLL);
+    int32_t w = calendar_.right - calendar_.left, h = calendar_.bottom - calendar_.top;
+    bool needH = false, needV = false;
+    for (int pass = 0; pass < 2; ++pass) {
+        needH = minW > w - (needV ? bw : 0);
+        needV = minH > h - (needH ? bh : 0);
+    }
+    visibleArea_ = calendar_;
+    if (needV) visibleArea_.right -= bw;
+    if (needH) visibleArea_.bottom -= bh;
+    const int32_t vw = visibleArea_.right - visibleArea_.left, vh = visibleArea_.bottom - visibleArea_.top;
+    hRange_ = yearScrollRange(std::max(minW, vw), vw, std::max(1, (vw - 20) / 28));
+    vRange_ = yearScrollRange(std::max(minH, vh), vh, std::max(1, layoutMetrics_.dayLine));
+    scrollX_ = std::clamp(scrollX_, 0, hRange_.maximum);
+    scrollY_ = std::clamp(scrollY_, 0, vRange_.maximum);
+    layout_ = LayoutYear(toRect(visibleArea_), scrollX_, scrollY_, layoutMetrics_);
+    // The line step is one day column of the laid-out content.
+    hRange_.line = std::max(1, layout_.months[0].cellWidth);
+
+    auto setBar = [](HWND bar, bool show, const RECT& r, const ScrollRange& range, int32_t pos) {
+        if (!bar) return;
+        if (!show) {
+            ShowWindow(bar, SW_HIDE);
+            return;
+        }
+        SCROLLINFO si{};
+        si.cbSize = sizeof si;
+        si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+        si.nMax = range.maximum + range.page - 1;
+        si.nPage = UINT(range.page);
+        si.nPos = pos;
+        SetScrollInfo(bar, SB_CTL, &si, TRUE);
+        SetWindowPos(bar, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    };
+    setBar(vBar_, visible_ && needV, RECT{visibleArea_.right, calendar_.top, calendar_.right, visibleArea_.bottom},
+           vRange_, scrollY_);
+    setBar(hBar_, visible_ && needH, RECT{calendar_.left, visibleArea_.bottom, visibleArea_.right, calendar_.bottom},
+           hRange_, scrollX_);
+    if (yearList_) {
+        if (visible_ && layout_.dropDown.width() > 0)
+            SetWindowPos(yearList_, HWND_TOP, layout_.dropDown.left, layout_.dropDown.top, 0, 0,
+                         SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        else
+            ShowWindow(yearList_, SW_HIDE);
+    }
+    if (main_) InvalidateRect(main_, &calendar_, FALSE);
+}
+
+void YearView::show(bool visible) {
+    visible_ = visible;
+    if (!visible) {
+        for (HWND w : {vBar_, hBar_, yearList_})
+            if (w) ShowWindow(w, SW_HIDE);
+        return;
+    }
+    rebuild();
+}
+
+void YearView::paint(HDC dc, const RECT& update) {
+    if (!visible_ || !config_.table || !config_.state) return;
+    RECT area;
+    if (!IntersectRect(&area, &update, &visibleArea_)) return;
+    const int32_t w = visibleArea_.right - visibleArea_.left, h = visibleArea_.bottom - visibleArea_.top;
+    if (w <= 0 || h <= 0) return;
+    HDC mem = CreateCompatibleDC(dc);
+    HBITMAP bmp = CreateCompatibleBitmap(dc, w, h);
+    HGDIOBJ oldBmp = SelectObject(mem, bmp);
+    SetViewportOrgEx(mem, -visibleArea_.left, -visibleArea_.top, nullptr);
+    const ColorSet& c = config_.colors;
+    fillRect(mem, visibleArea_, c[colorSegment]);
+    SetBkMode(mem, TRANSPARENT);
+
+    // Title band: the year between its two buttons.
+    HGDIOBJ oldFont = SelectObject(mem, config_.fonts.title ? HGDIOBJ(config_.fonts.title) : GetStockObject(DEFAULT_GUI_FONT));
+    SetTextColor(mem, c[colorMonthHeader]);
+    const YearGrids& grids = cache_.grids();
+    drawCentred(mem, std::to_string(grids.year), toRECT(layout_.titleText));
+    DrawNavButton(mem, toRECT(layout_.buttons[0]), NavButton::PreviousYear, pressed_[0], c);
+    DrawNavButton(mem, toRECT(layout_.buttons[1]), NavButton::NextYear, pressed_[1], c);
+
+    MonthPaintInput in;
+    in.table = config_.table;
+    in.colors = &config_.colors;
+    in.prefs = config_.prefs;
+    in.fonts = config_.fonts;
+    in.metrics = metrics_;
+    in.today = config_.state->today;
+    in.timeFormat = config_.timeFormat;
+    const Date selected = config_.state->selectedDate;
+    for (int32_t m = 0; m < 12; ++m) {
+        const YearMonthBlock& b = layout_.months[size_t(m)];
+        RECT br = toRECT(b.block);
+        RECT hit;
+        if (!IntersectRect(&hit, &br, &area)) continue;
+        const MonthGrid& g = grids.months[size_t(m)];
+        SelectObject(mem, config_.monthFont ? HGDIOBJ(config_.monthFont) : GetStockObject(DEFAULT_GUI_FONT));
+        SetTextColor(mem, c[colorMonthHeader]);
+        drawCentred(mem, monthName(m + 1), toRECT(b.title));
+        SelectObject(mem, config_.fonts.weekday ? HGDIOBJ(config_.fonts.weekday) : GetStockObject(DEFAULT_GUI_FONT));
+        SetTextColor(mem, c[colorMonthDayOfWeek]);
+        for (int32_t col = 0; col < kMonthColumns; ++col) {
+            Rect cell = b.cellRect(0, col);
+            drawCentred(mem, std::string(1, kWeekdayLetters[(g.startWeek + col) % 7]),
+                        RECT{cell.left, b.weekdays.top, cell.right, b.weekdays.bottom});
+        }
+        for (int32_t row = 0; row < kMonthRows; ++row)
+            for (int32_t col = 0; col < kMonthColumns; ++col) {
+                RECT r = toRECT(b.cellRect(row, col));
+                if (row >= g.rowCount) {
+                    fillRect(mem, r, c[colorSegment]);
+                    continue;
+                }
+                const MonthCell& cell = g.cell(row, col);
+                PaintMonthCell(mem, in, cell, r);
+                // The selected day in the look of the day panel: a sunken frame.
+                if (cell.inShownMonth && cell.date == selected) {
+                    line(mem, r.left, r.bottom - 1, r.left, r.top, c[colorDayBorderDk]);
+                    line(mem, r.left, r.top, r.right, r.top, c[colorDayBorderDk]);
+                    line(mem, r.left + 1, r.bottom - 1, r.left + 1, r.top + 1, c[colorDayBorderDk]);
+                    line(mem, r.left + 1, r.top + 1, r.right, r.top + 1, c[colorDayBorderDk]);
+                    line(mem, r.right - 1, r.top, r.right - 1, r.bottom - 1, c[colorDayBorderLt]);
+                    line(mem, r.left, r.bottom - 1, r.right, r.bottom - 1, c[colorDayBorderLt]);
+                }
+            }
+    }
+    SelectObject(mem, oldFont);
+    SetViewportOrgEx(mem, 0, 0, nullptr);
+    BitBlt(dc, visibleArea_.left, visibleArea_.top, w, h, mem, 0, 0, SRCCOPY);
+    SelectObject(mem, oldBmp);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    // The corner between two scroll bars.
+    if (visibleArea_.right < calendar_.right && visibleArea_.bottom < calendar_.bottom) {
+        RECT corner{visibleArea_.right, visibleArea_.bottom, calendar_.right, calendar_.bottom};
+        FillRect(dc, &corner, GetSysColorBrush(COLOR_BTNFACE));
+    }
+}
+
+YearMouseResult YearView::onLButtonDown(int32_t x, int32_t y) {
+    YearMouseResult r;
+    if (!visible_ || !PtInRect(&visibleArea_, POINT{x, y}) || !config_.state) return r;
+    r.handled = true;
+    const int32_t button = layout_.buttonAt(x, y);
+    if (button >= 0) {
+        held_ = button;
+        pressed_[size_t(button)] = true;
+        SetCapture(main_);
+        RECT br = toRECT(layout_.buttons[size_t(button)]);
+        InvalidateRect(main_, &br, FALSE);
+        return r;
+    }
+    int32_t month = 0, row = 0, column = 0;
+    if (layout_.cellAt(x, y, month, row, column) && row < cache_.grids().months[size_t(month - 1)].rowCount) {
+        const MonthCell& cell = cache_.grids().months[size_t(month - 1)].cell(row, column);
+        r.update = GoToDate(*config_.state, cell.date, false);
+        InvalidateRect(main_, &calendar_, FALSE);
+    }
+    return r;
+}
+
+YearMouseResult YearView::onLButtonUp(int32_t x, int32_t y) {
+    YearMouseResult r;
+    if (held_ < 0) return r;
+    const int32_t button = held_;
+    held_ = -1;
+    pressed_ = {};
+    ReleaseCapture();
+    r.handled = true;
+    if (layout_.buttonAt(x, y) == button && config_.state) {
+        const int32_t year = config_.state->shownDate.year + (button == 0 ? -1 : 1);
+        if (year >= kFirstViewYear && year <= kLastViewYear)
+            r.update = SetShownYear(*config_.state, year - kFirstViewYear);
+    }
+    InvalidateRect(main_, &calendar_, FALSE);
+    return r;
+}
+
+YearMouseResult YearView::onDoubleClick(int32_t x, int32_t y) {
+    YearMouseResult r;
+    if (!visible_ || !PtInRect(&visibleArea_, POINT{x, y})) return r;
+    if (layout_.buttonAt(x, y) >= 0) return onLButtonDown(x, y);   // a second quick press
+    const int32_t month = layout_.monthAt(x, y);
+    if (month) {
+        r.handled = true;
+        r.showMonth = month;
+    }
+    return r;
+}
+
+bool YearView::onScroll(HWND bar, int32_t code) {
+    if (!visible_ || (bar != hBar_ && bar != vBar_)) return false;
+    const bool horizontal = bar == hBar_;
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_TRACKPOS;
+    GetScrollInfo(bar, SB_CTL, &si);
+    int32_t& pos = horizontal ? scrollX_ : scrollY_;
+    const int32_t next = applyScroll(horizontal ? hRange_ : vRange_, pos, actionOf(code), si.nTrackPos);
+    if (next != pos) {
+        pos = next;
+        relayout();
+    }
+    return true;
+}
+
+}  // namespace tavrin::views

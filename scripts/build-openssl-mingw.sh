@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Builds OpenSSL's libcrypto for 32-bit Windows (i686-w64-mingw32, static) from
-# Debian's own openssl source package and caches the result.
+# Builds OpenSSL's libcrypto and libssl (with TLS, for the mail library) for
+# 32-bit Windows (i686-w64-mingw32, static) from Debian's own openssl source
+# package and caches the result.
 #
 #   scripts/build-openssl-mingw.sh            -> prints the install prefix
 #
-# The prefix is $TAVRIN_OPENSSL_MINGW, or ~/.cache/tavrin/openssl-mingw-i686.
-# When the prefix already holds a complete build (stamp file), nothing is
-# fetched or built. Progress goes to stderr; stdout carries only the prefix, so
+# The prefix is $TAVRIN_OPENSSL_MINGW, or ~/.cache/tavrin/openssl-mingw-i686-tls.
+# When the prefix already holds a complete build (stamp file naming this
+# build's flavour, libcrypto and libssl), nothing is fetched or built; an older
+# crypto-only build is never taken for a complete one. Progress goes to stderr; stdout carries only the prefix, so
 # callers can write prefix=$(scripts/build-openssl-mingw.sh).
 #
 # The source comes through apt with a deb-src entry derived from the machine's
@@ -14,16 +16,21 @@
 # configuration and package lists stay untouched.
 set -euo pipefail
 
-prefix=${TAVRIN_OPENSSL_MINGW:-${HOME:?}/.cache/tavrin/openssl-mingw-i686}
+prefix=${TAVRIN_OPENSSL_MINGW:-${HOME:?}/.cache/tavrin/openssl-mingw-i686-tls}
 stamp_name=.tavrin-openssl-stamp
+# Changing what is built changes this key, so that a cache of another flavour
+# is rebuilt.
+flavour="libcrypto+libssl tls1.2 tls1.3 sock"
 cross=i686-w64-mingw32-
 
 log() { echo "build-openssl-mingw: $*" >&2; }
 die() { log "$*"; exit 1; }
 
 complete() {
-    [ -f "$1/$stamp_name" ] && [ -f "$1/lib/libcrypto.a" ] &&
-        [ -f "$1/include/openssl/evp.h" ] && [ -f "$1/include/openssl/configuration.h" ]
+    [ -f "$1/$stamp_name" ] && grep -qxF "flavour $flavour" "$1/$stamp_name" &&
+        [ -f "$1/lib/libcrypto.a" ] && [ -f "$1/lib/libssl.a" ] &&
+        [ -f "$1/include/openssl/evp.h" ] && [ -f "$1/include/openssl/ssl.h" ] &&
+        [ -f "$1/include/openssl/configuration.h" ]
 }
 
 if complete "$prefix"; then
@@ -109,24 +116,24 @@ log "unpacking openssl $version (with Debian's patches)"
 # apt has already checked the files against the signed archive index.
 (cd "$work/src" && dpkg-source --no-check -x "$(basename "$dsc")" openssl >&2)
 
-# --- cross-build libcrypto only -----------------------------------------------
+# --- cross-build libcrypto and libssl ------------------------------------------
 staging=$work/install
 cd "$work/src/openssl"
 log "configuring for mingw (i686)"
 ./Configure mingw --cross-compile-prefix="$cross" \
-    no-shared no-asm no-tests no-ssl no-tls no-dtls no-engine no-legacy no-module \
-    no-comp no-ocsp no-cms no-ct no-ts no-srp no-psk no-sock no-dso no-ui-console \
+    no-shared no-asm no-tests no-ssl3 no-tls1 no-tls1_1 no-dtls no-engine no-legacy \
+    no-module no-comp no-ocsp no-cms no-ct no-ts no-srp no-psk no-dso no-ui-console \
     --prefix=/ --libdir=lib >&2
 jobs=${TAVRIN_JOBS:-2}
-log "building libcrypto (make -j$jobs)"
+log "building libcrypto and libssl (make -j$jobs)"
 make -j"$jobs" build_generated >&2
-make -j"$jobs" libcrypto.a >&2
+make -j"$jobs" libcrypto.a libssl.a >&2
 
 mkdir -p "$staging/lib" "$staging/include/openssl"
-cp libcrypto.a "$staging/lib/"
+cp libcrypto.a libssl.a "$staging/lib/"
 cp include/openssl/*.h "$staging/include/openssl/"
 cp LICENSE.txt "$staging/" 2>/dev/null || true
-printf 'openssl %s\ntarget mingw i686\n' "$version" >"$staging/$stamp_name"
+printf 'openssl %s\ntarget mingw i686\nflavour %s\n' "$version" "$flavour" >"$staging/$stamp_name"
 
 # --- move the finished build into the cache -----------------------------------
 if [ -e "$prefix" ]; then

@@ -10,7 +10,7 @@ need_pkgs=(
   googletest libgtest-dev libbenchmark-dev libssl-dev
   clang
   p7zip-full libical-dev
-  python3 python3-dateutil python3-icalendar python3-recurring-ical-events python3-ephem
+  python3 python3-dateutil python3-icalendar python3-recurring-ical-events python3-ephem python3-aiosmtpd
   unicode-cldr-core tzdata
   dpkg-dev ccache
   fp-utils nsis x11vnc fonts-wine x11-utils

@@ -9,10 +9,6 @@
 
 namespace tavrin::smtp {
 
-namespace {
-thread_local bool tLastTimeout = false;
-}
-
 intptr_t openConnection(const std::string& host, int port, int timeoutMs, std::string& error) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -77,8 +73,7 @@ bool sendAll(intptr_t s, const char* data, size_t size, std::string& error) {
     while (size > 0) {
         int n = ::send(SOCKET(s), data, int(size > 65536 ? 65536 : size), 0);
         if (n <= 0) {
-            tLastTimeout = WSAGetLastError() == WSAETIMEDOUT;
-            error = tLastTimeout ? "The server stopped reading (timed out)."
+            error = WSAGetLastError() == WSAETIMEDOUT ? "The server stopped reading (timed out)."
                                  : "The connection to the server was lost.";
             return false;
         }
@@ -91,23 +86,27 @@ bool sendAll(intptr_t s, const char* data, size_t size, std::string& error) {
 long receiveSome(intptr_t s, char* buffer, size_t size, bool& timedOut, std::string& error) {
     int n = ::recv(SOCKET(s), buffer, int(size), 0);
     timedOut = n < 0 && WSAGetLastError() == WSAETIMEDOUT;
-    tLastTimeout = timedOut;
     if (n < 0) error = timedOut ? "No answer from the server (timed out)." : "The connection to the server was lost.";
     return long(n);
 }
 
 bool lastErrorWasTimeout() {
-    return tLastTimeout || WSAGetLastError() == WSAETIMEDOUT;
+    return WSAGetLastError() == WSAETIMEDOUT;
 }
 
 std::vector<std::vector<uint8_t>> platformRootCertificates() {
+    // The user's and the machine's trusted roots (a duplicate does no harm).
     std::vector<std::vector<uint8_t>> out;
-    HCERTSTORE store = CertOpenSystemStoreA(0, "ROOT");
-    if (!store) return out;
-    PCCERT_CONTEXT c = nullptr;
-    while ((c = CertEnumCertificatesInStore(store, c)) != nullptr)
-        out.emplace_back(c->pbCertEncoded, c->pbCertEncoded + c->cbCertEncoded);
-    CertCloseStore(store, 0);
+    const DWORD locations[] = {CERT_SYSTEM_STORE_CURRENT_USER, CERT_SYSTEM_STORE_LOCAL_MACHINE};
+    for (DWORD where : locations) {
+        HCERTSTORE store = CertOpenStore(CERT_STORE_PROV_SYSTEM_A, 0, 0,
+                                         where | CERT_STORE_READONLY_FLAG, "Root");
+        if (!store) continue;
+        PCCERT_CONTEXT c = nullptr;
+        while ((c = CertEnumCertificatesInStore(store, c)) != nullptr)
+            out.emplace_back(c->pbCertEncoded, c->pbCertEncoded + c->cbCertEncoded);
+        CertCloseStore(store, 0);
+    }
     return out;
 }
 

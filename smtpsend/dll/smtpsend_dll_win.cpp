@@ -6,7 +6,9 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include <openssl/crypto.h>
 #include <openssl/rand.h>
+#include <openssl/ssl.h>
 
 #include <cstring>
 #include <string>
@@ -85,6 +87,10 @@ std::string textAt(uint32_t address, size_t limit) {
 }
 
 int sendMail(SmtpSendRequest* req) {
+    // OpenSSL would otherwise register its clean-up with the process's exit
+    // list, which outlives this library once the program frees it; DllMain
+    // cleans up instead.
+    OPENSSL_init_ssl(OPENSSL_INIT_NO_ATEXIT, nullptr);
     SendInputs in;
     if (req->body && req->bodySize > 0)
         in.body = textAt(req->body, std::min<size_t>(req->bodySize, kMaxBody));
@@ -117,6 +123,12 @@ int sendMail(SmtpSendRequest* req) {
 }
 
 }  // namespace
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+    // Freed by the program (not process exit): release OpenSSL's state.
+    if (reason == DLL_PROCESS_DETACH && reserved == nullptr) OPENSSL_cleanup();
+    return TRUE;
+}
 
 extern "C" __declspec(dllexport) int send_mail(SmtpSendRequest* req) {
     if (!req) return 0;

@@ -6,3 +6,6 @@ target_compile_definitions(smtpsend_wintest PRIVATE
   SMTPSEND_DLL="$<TARGET_FILE:smtpsend>")
 target_link_libraries(smtpsend_wintest PRIVATE crypt32 ws2_32)
 add_dependencies(smtpsend_wintest smtpsend)
+# The program's own loader looks for the library beside the executable.
+add_custom_command(TARGET smtpsend_wintest POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:smtpsend> $<TARGET_FILE_DIR:smtpsend_wintest>)

@@ -20,7 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "app/mail/mail_delivery.h"
+#include "app/mail/smtp_library_win.h"
 #include "app/mail/smtp_request.h"
+#include "common/env.h"
 #include "driver/driver.h"
 
 using namespace tavrin;
@@ -266,6 +269,79 @@ TEST_F(SmtpSend, FailuresReportTheirTextAndDeliverNothing) {
         EXPECT_EQ(status.find(c.password), std::string::npos) << c.what;
     }
     EXPECT_EQ(messageCount(), before);
+}
+
+// Records every message box instead of showing it.
+class RecordingPrompt : public Prompt {
+public:
+    std::vector<std::string> shown;
+    PromptAnswer show(const std::string& text, PromptButtons, PromptIcon) override {
+        shown.push_back(text);
+        return PromptAnswer::Ok;
+    }
+};
+
+// The program's own way: its loader finds smtpsend.dll beside the executable,
+// the reminder is composed and sent once; a refused login shows the
+// library's text and reports failure, so that the next alarm tries again.
+TEST_F(SmtpSend, ReminderThroughTheProgramsLoader) {
+    StoredEvent e;
+    newEvent(e, 7, 4, 1990, -1);
+    e.ev.type = Birthday;
+    e.ev.frequency = Yearly;
+    std::snprintf(e.ev.name, sizeof e.ev.name, "Mary Ann");
+    std::snprintf(e.ev.emailTo, sizeof e.ev.emailTo, "a@example.org");
+    e.ev.emailEnabled = 1;
+    e.ev.ackMonth = 12;
+    e.ev.ackDay = 31;
+    e.ev.ackYear = 2023;
+    e.ev.emailAttachEnabled = 0;
+    e.ev.emailPrompt = 0;
+    e.ev.emailIncludeEnabled = 0;
+    e.comment = "Cake\nat noon";
+    MailContext ctx;
+    ctx.mapi = account("127.0.0.1", ports["plain"], 0);
+    ctx.mapi.usesmtp = 1;
+    for (int t = 1; t <= 4; ++t) ctx.mapi.defSubject[t - 1] = defaultSubjectTemplate(t);
+    ctx.mapi.defSubject[0] = "<NameBeg>'s birthday on <Event Date>";
+    ctx.today = {6, 15, 2024};
+
+    struct Case {
+        const char* what;
+        const char* password;
+        bool sent;
+        int delivered;
+        const char* shownStart;
+    } cases[] = {
+        {"sent once", "Corr3ct horse", true, 1, nullptr},
+        {"wrong password", "wrong", false, 0, "The server refused the login: 535"},
+    };
+    for (const auto& c : cases) {
+        EnvOverride saved;
+        RecordingPrompt prompt;
+        env().prompt = &prompt;
+        ctx.mapi.smtppass = c.password;
+        int before = messageCount();
+        bool mapiCalled = false;
+        bool sent = sendReminderEmail(e, 0, ctx, loadSmtpLibrary,
+                                      [&](const StoredEvent&, int32_t) { return mapiCalled = true; });
+        EXPECT_EQ(sent, c.sent) << c.what;
+        EXPECT_FALSE(mapiCalled) << c.what;
+        EXPECT_EQ(messageCount(), before + c.delivered) << c.what;
+        if (c.delivered) {
+            auto msg = message(before + 1);
+            EXPECT_EQ(msg["subject"], "Mary's birthday on 7/4/2024");
+            EXPECT_EQ(msg["rcpt"], "a@example.org");
+            EXPECT_EQ(msg["body"], "Name: Mary Ann\r\nDate: 7/4/2024\r\nAge: 33\r\nDays Until: 19\r\n"
+                                   "Type: Birthday\r\nComment: \r\nCake\r\nat noon\r\n\r\n");
+        }
+        if (c.shownStart) {
+            ASSERT_EQ(prompt.shown.size(), 1u) << c.what;
+            EXPECT_EQ(prompt.shown[0].rfind(c.shownStart, 0), 0u) << prompt.shown[0];
+        } else {
+            EXPECT_TRUE(prompt.shown.empty()) << c.what;
+        }
+    }
 }
 
 }  // namespace

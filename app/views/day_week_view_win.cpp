@@ -143,7 +143,8 @@ void paintBox(HDC dc, const DayWeekPaintInput& in, const TimedBox& b, bool selec
     const int32_t p = in.metrics.layout.pitch;
     OccurrenceCaption cap =
         occurrenceCaption(e.ev, b.date, in.prefs.displayOptions & kTimedFormatBits, formatOf(in.timeFormat));
-    std::string caption = cap.timeLine.empty() ? cap.caption : cap.timeLine + " " + cap.caption;
+    // The box's place tells its time: the line is the caption alone.
+    const std::string& caption = cap.caption;
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, text);
     const int32_t x = b.rect.left + p / 2 + 1;

@@ -82,6 +82,8 @@ StoredEvent seeded(const char* name, int32_t month, int32_t day, int32_t year) {
     s.ev.yearlyDate = day;
     s.ev.dailyInterval = s.ev.weeklyInterval = s.ev.yearlyInterval = 1;
     s.ev.setAckThroughDate({11, 30, 2026});
+    s.ev.alarmAtStartup = 0;   // no alarm window over the screenshots
+    s.ev.alarmAtTime = 0;
     s.syncCounts();
     return s;
 }
@@ -134,6 +136,10 @@ EventTable seededCalendar() {
     setField(gym.ev.backgroundColor, "A0E0A0");
     add(gym);
     add(timed("Dentist", 17, 14, 0, 15, 0));
+    add(timed("Brunch", 13, 11, 0, 12, 30));
+    StoredEvent run = timed("Run", 13, 8, 0, 9, 0);
+    setField(run.ev.categories, "Work");
+    add(run);
     add(seeded("Trip to Lyon", 12, 18, 2026));
     StoredEvent pills = seeded("Vitamins", 12, 1, 2026);
     pills.ev.frequency = Daily;

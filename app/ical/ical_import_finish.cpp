@@ -96,6 +96,10 @@ bool VeventParser::finish(Parsed& out) {
 
     // An all-day event of several days: a one-time event becomes a daily
     // one through its last day; a recurring one keeps its first day only.
+    if (!e.timed && !st.lastDaySeen && st.wholeDays >= 1) {
+        st.lastDaySeen = true;
+        st.lastDay = addDays(st.startValue.date, st.wholeDays - 1);
+    }
     if (!e.timed && st.lastDaySeen && isValidDate(st.lastDay) && isBefore(st.startValue.date, st.lastDay)) {
         if (!present) {
             e.frequency = Daily;

@@ -80,11 +80,8 @@ void VeventParser::line(std::string_view text) {
         int64_t days;
         if (!parseDuration(p.value, sign, days, hours, minutes)) {
             // "P3D" without a time part: the days of an all-day event.
-            if (parseDuration(std::string(p.value) + "T", sign, days, hours, minutes) && sign > 0 &&
-                days >= 1 && st.startSeen && !st.startValue.hasTime) {
-                st.lastDaySeen = true;
-                st.lastDay = addDays(st.startValue.date, static_cast<int32_t>(std::min<int64_t>(days, 1000000)) - 1);
-            }
+            if (parseDuration(std::string(p.value) + "T", sign, days, hours, minutes) && sign > 0 && days >= 1)
+                st.wholeDays = std::min<int64_t>(days, 1000000);
             return;
         }
         if (sign < 0) return;

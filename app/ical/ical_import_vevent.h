@@ -38,6 +38,7 @@ struct VeventState {
     // The last day of an all-day event (DTEND's date is the day after it).
     bool lastDaySeen = false;
     Date lastDay;
+    int64_t wholeDays = 0;   // a DURATION of whole days ("P3D")
     // The start's year stands for "no year" (X-APPLE-OMIT-YEAR).
     bool yearOmitted = false;
     bool triggerRelative = false;

@@ -120,6 +120,12 @@ TEST_F(IcalRules, AllDayEventsOfSeveralDays) {
     EXPECT_TRUE(inexact.empty());
     s = one("20240510", "DURATION:P2D\n");
     EXPECT_EQ(firstDates(s, 5), "5/10/2024 5/11/2024 ");
+    // The duration before the start in the file.
+    std::string text = "BEGIN:VCALENDAR\nBEGIN:VEVENT\nDURATION:P1W\nSUMMARY:Week\nDTSTART;VALUE=DATE:20240510\n"
+                       "END:VEVENT\nEND:VCALENDAR\n";
+    auto week = parseIcs(text.data(), text.size(), options);
+    ASSERT_EQ(week.size(), 1u);
+    EXPECT_EQ(week[0].ev.endDate(), (Date{5, 16, 2024}));
     s = one("20240510", "DTEND;VALUE=DATE:20240511\n");
     EXPECT_EQ(s.ev.frequency, OneTime) << "one day stays one day";
     s = one("20240510", "DTEND;VALUE=DATE:20240512\nRRULE:FREQ=WEEKLY;BYDAY=FR\n");

@@ -205,9 +205,13 @@ void createCalendar(Program& p) {
 
 // A command of the day panel's context menu, for the panel's event and date.
 void runPanelCommand(Program& p, int32_t id) {
-    int32_t index = p.month.panelEventIndex();
-    Date date = p.month.panelDate();
-    if (index < 0 || !commandAvailable(id)) return;
+    runEventCommand(p, id, p.month.panelEventIndex(), p.month.panelDate());
+}
+
+// A command of an event's context menu (day panel, day and week views) for the
+// occurrence of the event at `index` on `date`.
+void runEventCommand(Program& p, int32_t id, int32_t index, const Date& date) {
+    if (index < 0 || index >= p.table.count() || !commandAvailable(id)) return;
     switch (id) {
     case panel::Delete: {
         if (refusedWhileBusy()) return;

@@ -8,6 +8,7 @@
 
 #include "app/shell/logic/commands.h"
 #include "app/views/calendar_keys.h"
+#include "menus_win.h"
 
 namespace tavrin::shell {
 
@@ -58,6 +59,16 @@ void configureCalendarViews(Program& p) {
     d.mayChangeEvents = p.monthConfig.mayChangeEvents;
     d.eventsDropped = p.monthConfig.eventsDropped;
     d.statusText = statusText;
+    d.contextMenu = [](int32_t menuId, POINT screen, int32_t event, const Date& date) {
+        Program& q = *g_program;
+        HMENU menu = buildMenu(dayPanelMenuItems(menuId), true);
+        int32_t id = int32_t(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, 0,
+                                            q.mainWindow, nullptr));
+        DestroyMenu(menu);
+        if (!id) return;
+        if (event >= 0) runEventCommand(q, id, event, date);
+        else if (id == views::kCommandAddEventOnDay) openNewEventAt(q, date, -1);
+    };
     d.showWeekendsChanged = [](bool on) {
         Program& q = *g_program;
         q.monthConfig.prefs.showWeekends = on;
@@ -180,6 +191,10 @@ bool calendarViewsMessage(Program& p, HWND hwnd, UINT message, WPARAM wParam, LP
         }
         return false;
     }
+    case WM_RBUTTONDOWN:
+        return dayWeek;   // the menu comes with the button's release
+    case WM_RBUTTONUP:
+        return dayWeek && p.dayWeek.onRButtonUp(short(LOWORD(lParam)), short(HIWORD(lParam)));
     case WM_VSCROLL:
     case WM_HSCROLL:
         if (p.dayWeek.onVScroll(HWND(lParam), LOWORD(wParam))) return true;

@@ -155,6 +155,7 @@ void toggleInclude(Program& p, int32_t id);
 void applyViewSwitch(Program& p, const views::ViewSwitch& s);
 views::ColorSet calendarColors();
 void runPanelCommand(Program& p, int32_t id);
+void runEventCommand(Program& p, int32_t id, int32_t index, const Date& date);
 void calendarContextMenu(Program& p, int32_t x, int32_t y);
 
 // ---- The day, week and year calendars (calendar_views_win.cpp) ----

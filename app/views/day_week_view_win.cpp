@@ -732,6 +732,31 @@ DayWeekMouseResult DayWeekView::onDoubleClick(int32_t x, int32_t y) {
     return r;
 }
 
+bool DayWeekView::onRButtonUp(int32_t x, int32_t y) {
+    if (!visible() || !PtInRect(&calendar_, POINT{x, y}) || !config_.table) return false;
+    int32_t event = -1;
+    Date date;
+    const int32_t b = boxAt(x, y);
+    if (b >= 0) {
+        event = boxes_[size_t(b)].event;
+        date = boxes_[size_t(b)].date;
+    } else if (!untimedAt(x, y, event, date)) {
+        const int32_t c = layout_.columnAt(x);
+        if (c < 0) return false;
+        date = layout_.columns[size_t(c)].date;
+    }
+    bool dayHasEvents = false;
+    for (const DayColumn& col : columns_)
+        if (col.date == date) dayHasEvents = !col.untimed.empty() || !col.timed.empty();
+    const int32_t menu =
+        dayPanelMenu(event >= 0 ? &config_.table->events[size_t(event)].ev : nullptr, date, dayHasEvents);
+    hideTooltip();
+    POINT screen{x, y};
+    if (main_) ClientToScreen(main_, &screen);
+    if (config_.contextMenu) config_.contextMenu(menu, screen, event, date);
+    return true;
+}
+
 void DayWeekView::onGridScroll(GridScroll scroll) {
     if (!visible()) return;
     const int32_t page = layout_.sizes.gridRowsShown;

@@ -99,6 +99,9 @@ struct DayWeekViewConfig {
     std::function<bool()> mayChangeEvents;
     std::function<void(const DropOutcome&)> eventsDropped;
     std::function<void(const std::string&)> statusText;
+    // Right click: show menu `menuId` (the day panel's event or day menus) at
+    // the screen point for `event` (-1: off an event) on `date`.
+    std::function<void(int32_t menuId, POINT screen, int32_t event, const Date& date)> contextMenu;
     // The "Show Weekends" box changed view/showweekends.
     std::function<void(bool)> showWeekendsChanged;
 };
@@ -137,6 +140,7 @@ public:
     DayWeekMouseResult onLButtonUp(int32_t x, int32_t y);
     DayWeekMouseResult onMouseMove(int32_t x, int32_t y);
     DayWeekMouseResult onDoubleClick(int32_t x, int32_t y);
+    bool onRButtonUp(int32_t x, int32_t y);
     void onGridScroll(GridScroll scroll);
     bool onVScroll(HWND bar, int32_t code);
     bool onCommand(int32_t id, int32_t notification);

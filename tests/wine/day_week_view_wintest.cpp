@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 
 #include "app/views/colors.h"
@@ -31,6 +32,8 @@ struct Host {
     std::vector<DayWeekMouseResult> clicks;
     std::vector<YearMouseResult> yearClicks;
     std::vector<std::string> status;
+    std::vector<std::pair<int32_t, int32_t>> menus;   // menu id, event
+    std::vector<Date> menuDates;
     int drops = 0;
 };
 Host* g_host = nullptr;
@@ -62,6 +65,7 @@ LRESULT CALLBACK hostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             else h->clicks.push_back(h->dayWeek.onDoubleClick(x, y));
             return 0;
         case WM_MOUSEMOVE: h->dayWeek.onMouseMove(x, y); return 0;
+        case WM_RBUTTONUP: h->dayWeek.onRButtonUp(x, y); return 0;
         case WM_VSCROLL:
         case WM_HSCROLL:
             if (!h->dayWeek.onVScroll(HWND(lp), LOWORD(wp))) h->year.onScroll(HWND(lp), LOWORD(wp));
@@ -187,6 +191,10 @@ protected:
         c.timeFormat = defaultTimeFormat;
         c.eventsDropped = [this](const DropOutcome&) { ++host->drops; };
         c.statusText = [this](const std::string& s) { host->status.push_back(s); };
+        c.contextMenu = [this](int32_t id, POINT, int32_t event, const Date& date) {
+            host->menus.push_back({id, event});
+            host->menuDates.push_back(date);
+        };
         config = c;
         ASSERT_TRUE(host->dayWeek.attach(host->hwnd));
         host->dayWeek.configure(c);
@@ -348,6 +356,35 @@ TEST_F(DayWeekViewWin, DoubleClicksAddAtTheClickedTimeOrEdit) {
     ASSERT_FALSE(host->status.empty());
     EXPECT_NE(host->status.back().find("Dentist"), std::string::npos);
     EXPECT_EQ(host->dayWeek.hoveredEvent(), indexOf("Dentist"));
+}
+
+TEST_F(DayWeekViewWin, RightClicksOpenTheEventAndDayMenus) {
+    const DayWeekLayout& l = host->dayWeek.dayWeekLayout();
+    // Acknowledged through its day: the menu with "Undo Acknowledgment".
+    table.events[size_t(indexOf("Quick call"))].ev.setAckThroughDate({12, 15, 2026});
+    const TimedBox *dentist = box("Dentist"), *call = box("Quick call");
+    ASSERT_TRUE(dentist && call);
+    struct Case {
+        int32_t x, y;
+        int32_t menu;
+        int32_t event;
+        Date date;
+    } cases[] = {
+        {dentist->rect.left + 4, dentist->rect.top + 3, kMenuEvent, indexOf("Dentist"), {12, 17, 2026}},
+        {call->rect.left + 4, call->rect.top + 3, kMenuEventAcknowledged, indexOf("Quick call"), {12, 15, 2026}},
+        // Off the boxes in Wednesday's grid: the day menu (the daily reminder is there).
+        {l.columns[3].grid.left + 3, l.gridArea.bottom - 3, kMenuDayWithEvents, -1, {12, 16, 2026}},
+        // The first line of Saturday's band: the daily reminder.
+        {l.columns[6].band.left + 4, l.bandArea.top + 3, kMenuEvent, indexOf("Vitamins"), {12, 19, 2026}},
+    };
+    for (const Case& c : cases) {
+        SendMessageA(host->hwnd, WM_RBUTTONUP, 0, at(c.x, c.y));
+        ASSERT_FALSE(host->menus.empty());
+        EXPECT_EQ(host->menus.back().first, c.menu) << c.x << "," << c.y;
+        EXPECT_EQ(host->menus.back().second, c.event) << c.x << "," << c.y;
+        EXPECT_EQ(host->menuDates.back(), c.date);
+    }
+    EXPECT_EQ(host->menus.size(), std::size(cases));
 }
 
 TEST_F(DayWeekViewWin, DragMovesABoxToAnotherDayAndTime) {

@@ -70,6 +70,15 @@ instdir=$(winepath -w "$instdir_unix")
 for f in Tavrin.exe Tavrin.chm uninstall.exe; do
   check "installed $f" test -f "$instdir_unix/$f"
 done
+# The libraries this build has go along.
+built_libs=()
+for dll in smtpsend tvnotif tvoutlcn hloaddin; do
+  [ -n "$(find "$build" -name "$dll.dll" -not -path '*wineprefix*' -not -path '*/tests/*' \
+            -not -path "$work/*" -print -quit)" ] && built_libs+=("$dll.dll")
+done
+for f in "${built_libs[@]+"${built_libs[@]}"}"; do
+  check "installed $f" test -f "$instdir_unix/$f"
+done
 check "help file is the one built" cmp -s "$instdir_unix/Tavrin.chm" "$build/app/shell/Tavrin.chm"
 for lnk in Tavrin.lnk "Tavrin Help.lnk" "Uninstall Tavrin.lnk"; do
   check "Start menu shortcut $lnk" test -f "$menu/$lnk"
@@ -108,7 +117,8 @@ check "upgrade kept the calendar" test -n "$before" -a "$(sum "$calendar")" = "$
 check "one Programs folder" test "$(find "$profile" -name Tavrin.exe | wc -l)" -eq 1
 
 # ---- 3. silent uninstall -----------------------------------------------------
-# _?= keeps the uninstaller in place so that it finishes before we look; Wine
+# _?= keeps the uninstaller in place so that it finishes before we look (it
+# cannot delete itself then, so uninstall.exe and the folder stay); Wine
 # would quote an argument with blanks, so the line goes through a batch file.
 printf '@"%s\\uninstall.exe" /S _?=%s\r\n' "$instdir" "$instdir" >"$work/uninstall.bat"
 wine cmd /c "$(winepath -w "$work/uninstall.bat")" >/dev/null 2>&1; wineserver -w
@@ -129,6 +139,9 @@ mkdir -p "$work/usb"
 portable=$work/usb/Tavrin
 check "zip holds the program" test -f "$portable/Tavrin.exe"
 check "zip holds the help file" test -f "$portable/Tavrin.chm"
+for f in "${built_libs[@]+"${built_libs[@]}"}"; do
+  check "zip holds $f" test -f "$portable/$f"
+done
 check "zip holds an empty tvprefs.txt" test -f "$portable/tvprefs.txt" -a ! -s "$portable/tvprefs.txt"
 check "portable copy started and wrote its calendar beside the program" \
   starts_and_writes "$portable/Tavrin.exe" "$portable/mydata.bdy"

@@ -351,6 +351,21 @@ TEST_F(DayWeekViewWin, DoubleClicksAddAtTheClickedTimeOrEdit) {
         EXPECT_EQ(r.minutes, -1);
         EXPECT_EQ(r.date, (Date{12, 13, 2026}));
     }
+    // The pointer rests on the call: the tooltip shows its caption and comment.
+    const TimedBox* call = box("Quick call");
+    ASSERT_TRUE(call);
+    SetForegroundWindow(host->hwnd);
+    POINT p{call->rect.left + 6, call->rect.top + 4};
+    ClientToScreen(host->hwnd, &p);
+    SetCursorPos(p.x, p.y);
+    SendMessageA(host->hwnd, WM_MOUSEMOVE, 0, at(call->rect.left + 6, call->rect.top + 4));
+    pump(GetDoubleClickTime() + 600);
+    // Time line and caption, then the comment.
+    EXPECT_EQ(host->dayWeek.tooltipText(), "11:00 AM-11:05 AM Quick call\r\nAsk about the budget.");
+    EXPECT_TRUE(IsWindowVisible(host->dayWeek.tooltip()));
+    EXPECT_TRUE(host->dayWeek.onKeyDown(VK_ESCAPE));
+    EXPECT_FALSE(IsWindowVisible(host->dayWeek.tooltip()));
+
     // Hovering a box names it in the status bar.
     SendMessageA(host->hwnd, WM_MOUSEMOVE, 0, at(dentist->rect.left + 5, dentist->rect.top + 3));
     ASSERT_FALSE(host->status.empty());

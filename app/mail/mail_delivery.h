@@ -25,7 +25,7 @@ public:
 using SmtpLibraryLoader = std::function<std::unique_ptr<SmtpLibrary>()>;
 
 struct MailContext {
-    AppSettings::Mapi mapi;
+    AppSettings::Mapi mapi{};
     Date today;
     MailFormats formats = MailFormats::defaults();
 };

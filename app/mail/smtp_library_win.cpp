@@ -57,7 +57,7 @@ std::unique_ptr<SmtpLibrary> loadSmtpLibrary() {
         showMessage("Failed to load smtpsend.dll", PromptButtons::Ok, PromptIcon::Warning);
         return nullptr;
     }
-    auto fn = reinterpret_cast<SendMailFn>(GetProcAddress(module, "send_mail"));
+    auto fn = reinterpret_cast<SendMailFn>(reinterpret_cast<void (*)()>(GetProcAddress(module, "send_mail")));
     if (!fn) {
         error = GetLastError();
         FreeLibrary(module);

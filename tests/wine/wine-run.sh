@@ -7,7 +7,7 @@ build=${TAVRIN_BUILD:-$PWD}
 export WINEPREFIX=${TAVRIN_WINEPREFIX:-$build/wineprefix}
 export WINEARCH=win32
 export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDLLOVERRIDES="mscoree,mshtml=${TAVRIN_WINEDLLOVERRIDES:+;$TAVRIN_WINEDLLOVERRIDES}"
 export TZ=${TZ:-America/New_York}
 export LANG=${TAVRIN_LANG:-en_US.UTF-8}
 

@@ -102,7 +102,28 @@ TEST_F(ShellCommands, AboutBoxShowsTheProgramsVersionResource) {
     EXPECT_TRUE(waitFor([&] { return !IsWindow(dlg); }));
 }
 
+// The help file beside the program, moved out of the way for one test.
+class HelpFileAway {
+public:
+    HelpFileAway() {
+        std::string exe = tavrinExe();
+        path = exe.substr(0, exe.find_last_of('\\') + 1) + "Tavrin.chm";
+        away = path + ".away";
+        moved = MoveFileExA(path.c_str(), away.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    }
+    ~HelpFileAway() {
+        if (moved) MoveFileExA(away.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+    }
+    HelpFileAway(const HelpFileAway&) = delete;
+    HelpFileAway& operator=(const HelpFileAway&) = delete;
+
+private:
+    std::string path, away;
+    bool moved = false;
+};
+
 TEST_F(ShellCommands, HelpWithoutItsFileSaysSo) {
+    HelpFileAway away;
     write(calendarWith({"Alpha"}));
     launch();
     PostMessageA(main, WM_COMMAND, cmd::HelpContents, 0);   // F1
@@ -112,6 +133,21 @@ TEST_F(ShellCommands, HelpWithoutItsFileSaysSo) {
               std::string::npos)
         << box.text;
     answer(box, IDOK);
+}
+
+TEST_F(ShellCommands, HelpOpensTheHelpFile) {
+    write(calendarWith({"Alpha"}));
+    launch();
+    PostMessageA(main, WM_COMMAND, cmd::HelpContents, 0);   // F1
+    HWND viewer = nullptr;
+    EXPECT_TRUE(waitFor([&] { return (viewer = FindWindowA("HH Parent", nullptr)) != nullptr; }));
+    if (viewer) {
+        char title[256] = {};
+        GetWindowTextA(viewer, title, sizeof title);
+        EXPECT_NE(std::string(title).find("Tavrin"), std::string::npos) << title;
+        PostMessageA(viewer, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(waitFor([&] { return !IsWindow(viewer); }));
+    }
 }
 
 TEST_F(ShellCommands, IncludeMenuFiltersTheListAndIsRemembered) {

@@ -28,6 +28,9 @@ fi
 
 # Translate the program path for Wine and run it; the exit code is the test's.
 prog=$1; shift
-wine "$prog" "$@"
-rc=$?
+rc=0
+wine "$prog" "$@" || rc=$?
+# Nothing the test started (a help viewer, a program run by an alarm) may
+# outlive it and hold the test's output open.
+wineserver -k >/dev/null 2>&1 || true
 exit $rc

@@ -29,7 +29,7 @@ function(_tavrin_resources_rules)
   file(MAKE_DIRECTORY ${gen})
 
   # Every file draw_icons.py writes, so that the build knows them.
-  set(images ${gen}/images.rc ${gen}/icon_101.ico)
+  set(images ${gen}/images.rc ${gen}/icon_101.ico ${gen}/icon_2052.ico)
   foreach(day RANGE 1 31)
     math(EXPR plain "129 + ${day}")
     list(APPEND images ${gen}/icon_${plain}.ico)

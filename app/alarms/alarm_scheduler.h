@@ -146,6 +146,8 @@ public:
     void detach();
     bool attached() const { return table_ != nullptr; }
     const EventTable* table() const { return table_; }
+    // The table for the alarm window's own changes (rename, e-mail sent date).
+    EventTable* mutableTable() { return table_; }
     AlarmHost& host() { return host_; }
 
     const DueList& dueList() const { return due_; }

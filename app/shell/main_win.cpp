@@ -641,6 +641,7 @@ bool createMainWindowContents(HWND hwnd) {
                                             dialogId(IDD_FUTURE_NOTIFICATIONS), text, question);
     };
     AlarmWindows::install(h, alarmScheduler(), hwnd);
+    AlarmWindows::setHooks(alarmWindowHooks());
     alarmScheduler().attach(p.table, h);
     alarmScheduler().setQuitAfterStartupCheck(p.args.quitAfterStartup);
     alarmScheduler().checkFutureNotifications();
@@ -674,6 +675,7 @@ void tick(Program& p) {
         p.trayIconId = icon;
         p.trayUpdateFailed = p.trayIconPresent && !trayCall(p, NIM_MODIFY, 4);
     }
+    updateAlarmIcons(p);
     if (now != p.today) {
         p.today = now;
         alarmScheduler().dateChanged();

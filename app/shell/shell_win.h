@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/alarms/alarm_scheduler.h"
+#include "app/alarms/alarm_window_win.h"
 #include "app/ical/ical_import.h"
 #include "app/settings/preferences.h"
 #include "app/shell/logic/startup_args.h"
@@ -95,6 +96,7 @@ struct Program {
     UINT taskbarCreated = 0;
     bool trayIconPresent = false;
     int trayIconId = 0;             // the icon resource the tray shows
+    int mainIconId = 101;           // the main window's icon (2052 while alarms are open)
     bool trayUpdateFailed = false;
     Date today;
     std::vector<int32_t> listIds;   // unique IDs of the list rows
@@ -171,6 +173,9 @@ void openNewEventAt(Program& p, const Date& date, int32_t minutes);
 void editEventFromView(Program& p, int32_t index, const Date& date);
 // The messages of the day, week and year views while one is shown; true when handled.
 bool calendarViewsMessage(Program& p, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+// ---- Alarm windows (alarm_hooks_win.cpp) ----
+AlarmWindowHooks alarmWindowHooks();
+void updateAlarmIcons(Program& p);
 
 // ---- Tray icon (tray_win.cpp) ----
 int wantedTrayIcon(const Date& day);

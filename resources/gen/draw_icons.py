@@ -11,6 +11,7 @@ Usage: draw_icons.py OUTDIR [--preview FILE.png]
 
 Writes into OUTDIR:
   icon_101.ico                 program icon (16, 32, 48)
+  icon_2052.ico                the program icon while alarm windows are open
   icon_130.ico ... icon_160.ico  day-of-month icons (16, 20, 24, 32)
   icon_700.ico ... icon_850.ico  the same in red, green, blue and yellow
   toolbar_<id>.bmp             toolbar strips: image (24-bit), mask (1-bit),
@@ -45,6 +46,7 @@ DAY_ICON_SIZES = (16, 20, 24, 32)
 DAY_ICON_BASE = 129             # icon id = 129 + day of month
 COLOUR_ICON_BASE = 699          # icon id = 699 + 40 * colour + day
 PROGRAM_ICON_ID = 101
+ALARM_PROGRAM_ICON_ID = 2052
 PROGRAM_ICON_SIZES = (16, 32, 48)
 CURSOR_IDS = {"move": 426, "copy": 427, "nodrop": 428}
 
@@ -379,10 +381,12 @@ def day_icon(day, size, header):
     return c
 
 
-def program_icon(size):
+def program_icon(size, ringing=False):
+    """The program icon; ringing: the variant shown while alarms are open
+    (yellow header, red bell)."""
     c = Canvas(size, size)
     p = Pen(c)
-    draw_page(p, (0.5, 1, 15.5, 15.5), RED, 5)
+    draw_page(p, (0.5, 1, 15.5, 15.5), YELLOW if ringing else RED, 5)
     grid = []
     for row in range(3):
         for col in range(4):
@@ -393,7 +397,7 @@ def program_icon(size):
     # a small bell over the lower right corner
     p.shape(union(disc(11.5, 10.5, 2.6), rect(8.9, 10.5, 14.1, 13),
                   polygon([(8.9, 12.5), (14.1, 12.5), (15.5, 14.2), (7.5, 14.2)])),
-            YELLOW, ORANGE)
+            RED if ringing else YELLOW, ORANGE)
     p.shape(disc(11.5, 15, 0.9), INK)
     return c
 
@@ -612,6 +616,9 @@ def main(argv):
     write(os.path.join(outdir, "icon_%d.ico" % PROGRAM_ICON_ID),
           icon_file([program_icon(s) for s in PROGRAM_ICON_SIZES]))
     rc.append('%d ICON "icon_%d.ico"' % (PROGRAM_ICON_ID, PROGRAM_ICON_ID))
+    write(os.path.join(outdir, "icon_%d.ico" % ALARM_PROGRAM_ICON_ID),
+          icon_file([program_icon(s, True) for s in PROGRAM_ICON_SIZES]))
+    rc.append('%d ICON "icon_%d.ico"' % (ALARM_PROGRAM_ICON_ID, ALARM_PROGRAM_ICON_ID))
 
     for icon_id, day, header in day_icon_ids():
         write(os.path.join(outdir, "icon_%d.ico" % icon_id),

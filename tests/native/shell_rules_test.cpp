@@ -253,3 +253,45 @@ TEST(ListDelete, OneEventAndTheBusyRefusal) {
     ASSERT_EQ(t.count(), 1);
     EXPECT_EQ(t.events[0].exceptions.size() + (t.events[0].ev.day != 10 ? 1 : 0), 1u);
 }
+
+// The alarm window's context menus, flattened to "text=id" (pop-ups as
+// "text>" before their items, separators as "-").
+namespace {
+void flatten(const std::vector<MenuItem>& items, std::vector<std::string>& out) {
+    for (const MenuItem& m : items) {
+        if (!m.children.empty()) {
+            out.push_back(m.text + ">");
+            flatten(m.children, out);
+        } else if (m.id == 0) {
+            out.push_back("-");
+        } else {
+            out.push_back(m.text + "=" + std::to_string(m.id));
+        }
+    }
+}
+}  // namespace
+
+TEST(AlarmWindowMenus, ItemsOfTheThreeMenus) {
+    struct Case {
+        int32_t menu;
+        std::vector<std::string> items;
+    } cases[] = {
+        {119,
+         {"&Acknowledge=40029", "&Edit...=40022", "&Delete=40025", "&Copy=40099", "-",
+          "&Select All=40139", "Select &None=40140", "-", "&Print>", "Print &Selected=40096",
+          "Print &All=40125", "iCalenda&r>", "&Forward by E-mail=40089", "&Save to File...=40090",
+          "-", "&List Font...=40117"}},
+        {124,
+         {"&Undo Acknowledgment=40030", "&Edit...=40022", "&Delete=40025", "&Copy=40099", "-",
+          "&Select All=40139", "Select &None=40140", "-", "&Print>", "Print &Selected=40096",
+          "Print &All=40125", "iCalenda&r>", "&Forward by E-mail=40089", "&Save to File...=40090",
+          "-", "&List Font...=40117"}},
+        {438, {"&List Font...=40117", "Print &All=40125", "&Select All=40139", "Select &None=40140"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.menu);
+        std::vector<std::string> got;
+        flatten(alarmWindowMenu(c.menu), got);
+        EXPECT_EQ(got, c.items);
+    }
+}

@@ -145,14 +145,18 @@ TEST_F(AlarmWindowTest, OpensAtNineAndCloseAcknowledgesTheCheckedItem) {
         title = caption;
         HWND list = GetDlgItem(w, alarm_window_ids::kList);
         snoozeEnabled = IsWindowEnabled(GetDlgItem(w, alarm_window_ids::kSnooze));
-        ListView_SetCheckState(list, 0, TRUE);
-        ListView_SetCheckState(list, 1, TRUE);
+        // The rows by name: "Dentist" stays checked, "Call Anna" not.
+        const int dentist = shown.size() == 2 && shown[1] == "Dentist" ? 1 : 0;
+        const int anna = 1 - dentist;
+        ListView_SetCheckState(list, dentist, TRUE);
+        ListView_SetCheckState(list, anna, TRUE);
         snoozeAfterChecks = IsWindowEnabled(GetDlgItem(w, alarm_window_ids::kSnooze));
-        ListView_SetCheckState(list, 1, FALSE);
+        ListView_SetCheckState(list, anna, FALSE);
         press(w, IDOK);
     });
     ASSERT_TRUE(opened);
-    EXPECT_EQ(shown, (std::vector<std::string>{"Dentist", "Call Anna"}));
+    // Sorted by "Next Date" (the default): one day, both all-day, then by name.
+    EXPECT_EQ(shown, (std::vector<std::string>{"Call Anna", "Dentist"}));
     EXPECT_EQ(title, "Alarms for Saturday, June 15, 2024");
     EXPECT_TRUE(snoozeEnabled);
     EXPECT_FALSE(snoozeAfterChecks);   // everything checked: nothing to snooze
@@ -185,7 +189,7 @@ TEST_F(AlarmWindowTest, SnoozeBringsTheAlarmBackAfterTheSnoozeTime) {
         again = rows(w);
         press(w, IDOK);
     }));
-    EXPECT_EQ(again, (std::vector<std::string>{"Dentist", "Call Anna"}));
+    EXPECT_EQ(again, (std::vector<std::string>{"Call Anna", "Dentist"}));
 }
 
 TEST_F(AlarmWindowTest, AnUnreadableSnoozeTextKeepsTheWindowOpen) {

@@ -1,5 +1,7 @@
 #include "commands.h"
 
+#include "app/alarms/alarm_window_rules.h"
+
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -190,6 +192,29 @@ std::vector<MenuItem> dayPanelMenuItems(int32_t menuId) {
     m.push_back(popup("iCalendar", {it(panel::MailEvent, "&Forward by E-mail"),
                                     it(panel::SaveEvent, "&Save to File...")}));
     return m;
+}
+
+std::vector<MenuItem> alarmWindowMenu(int32_t menuId) {
+    auto it = [](int32_t id, const char* text) { return MenuItem{id, text, {}}; };
+    const MenuItem font = it(alarmcmd::ListFont, "&List Font...");
+    const MenuItem all = it(alarmcmd::SelectAll, "&Select All");
+    const MenuItem none = it(alarmcmd::SelectNone, "Select &None");
+    const MenuItem printAll = it(alarmcmd::PrintAll, "Print &All");
+    if (menuId == alarmcmd::kMenuNoRow) return {font, printAll, all, none};
+    return {menuId == alarmcmd::kMenuRowAcknowledged ? it(alarmcmd::UndoAck, "&Undo Acknowledgment")
+                                                     : it(alarmcmd::Acknowledge, "&Acknowledge"),
+            it(alarmcmd::Edit, "&Edit..."),
+            it(alarmcmd::Delete, "&Delete"),
+            it(alarmcmd::Copy, "&Copy"),
+            separator(),
+            all,
+            none,
+            separator(),
+            popup("&Print", {it(alarmcmd::PrintSelected, "Print &Selected"), printAll}),
+            popup("iCalenda&r", {it(alarmcmd::IcalMail, "&Forward by E-mail"),
+                                 it(alarmcmd::IcalSave, "&Save to File...")}),
+            separator(),
+            font};
 }
 
 std::vector<MenuItem> dayMenu(bool dayHasEvents, bool canPaste) {

@@ -68,6 +68,11 @@ enum : int32_t {
 }  // namespace panel
 std::vector<MenuItem> dayPanelMenuItems(int32_t menuId);
 
+// The alarm window's context menus: 119 (a row not acknowledged), 124 (a row
+// acknowledged: undo instead of acknowledge), 438 (no row under the cursor).
+// The command numbers are the alarm window's own (alarmcmd).
+std::vector<MenuItem> alarmWindowMenu(int32_t menuId);
+
 // The calendar area's menu on a day (with "Print Day's Events" when it has events).
 std::vector<MenuItem> dayMenu(bool dayHasEvents, bool canPaste);
 

@@ -360,8 +360,9 @@ void savePlacement(Window& w) {
     if (!GetWindowPlacement(w.hwnd, &wp)) return;
     const bool maximised = IsZoomed(w.hwnd) != FALSE;
     if (!maximised) {
-        RECT r;
-        GetWindowRect(w.hwnd, &r);
+        // A minimised window keeps its last normal rectangle.
+        RECT r = wp.rcNormalPosition;
+        if (!IsIconic(w.hwnd)) GetWindowRect(w.hwnd, &r);
         for (const PlaceKey& k : kPlaceKeys) prefStore().WritePrefInt("alarmlist", k.key, r.*k.field);
     }
     prefStore().WritePrefInt("alarmlist", "ALW_WZ", maximised ? 1 : 0);

@@ -32,6 +32,14 @@ protected:
         setPreference("prompts", "askexit", 0);
         // The clock moves past the update check's start delay: no check here.
         setPreference("prompts", "newversionfreq", 0);
+        // The look other tests may have left: list and month view shown,
+        // scheduled events included, no category filter.
+        setPreference("startup", "hidden", 0);
+        setPreference("view", "list", 1);
+        setPreference("view", "calendar_view", 3);
+        setPreference("include", "scheduled", 1);
+        setPreference("include", "CatFilterType", 0);
+        setPreference("windows", "dividerposition", 60);   // room for the month's events
         setTime(startTime);
         SetEnvironmentVariableA("TAVRIN_TEST_CLOCK", clock.c_str());
         SetEnvironmentVariableA("TAVRIN_TEST_TRAY_LOG", trayLog.c_str());

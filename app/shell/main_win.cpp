@@ -642,6 +642,7 @@ bool createMainWindowContents(HWND hwnd) {
     };
     AlarmWindows::install(h, alarmScheduler(), hwnd);
     AlarmWindows::setHooks(alarmWindowHooks());
+    installReminderMailer();
     alarmScheduler().attach(p.table, h);
     alarmScheduler().setQuitAfterStartupCheck(p.args.quitAfterStartup);
     alarmScheduler().checkFutureNotifications();

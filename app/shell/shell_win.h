@@ -175,6 +175,7 @@ void editEventFromView(Program& p, int32_t index, const Date& date);
 bool calendarViewsMessage(Program& p, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 // ---- Alarm windows (alarm_hooks_win.cpp) ----
 AlarmWindowHooks alarmWindowHooks();
+void installReminderMailer();
 void updateAlarmIcons(Program& p);
 
 // ---- Tray icon (tray_win.cpp) ----

@@ -7,6 +7,7 @@
 #include <random>
 #include <unistd.h>
 
+#include "app/store/calendar_cipher.h"
 #include "common/calendar_file.h"
 #include "common/env.h"
 
@@ -86,6 +87,46 @@ void BM_RawRead(benchmark::State& state) {
     std::remove(path.c_str());
 }
 
+// The same with the body encrypted: the password comes from the prompt.
+class PasswordPrompt : public SilentPrompt {
+public:
+    bool askPassword(const std::string&, bool, std::string& password) override {
+        password = "a password of moderate length";
+        return true;
+    }
+};
+
+EventTable makeEncryptedTable(int count) {
+    EventTable t = makeTable(count);
+    t.header.encrypted = 1;
+    t.password.assign("a password of moderate length");
+    return t;
+}
+
+void BM_SaveEncryptedCalendar(benchmark::State& state) {
+    setBodyCipher(&calendarCipher());
+    EventTable t = makeEncryptedTable(int(state.range(0)));
+    std::string path = benchPath("save-enc.bdy");
+    for (auto _ : state) benchmark::DoNotOptimize(saveCalendar(t, path));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(serializeCalendar(t).size()));
+    std::remove(path.c_str());
+}
+
+void BM_LoadEncryptedCalendar(benchmark::State& state) {
+    setBodyCipher(&calendarCipher());
+    PasswordPrompt prompt;
+    env().prompt = &prompt;
+    EventTable t = makeEncryptedTable(int(state.range(0)));
+    std::string path = benchPath("load-enc.bdy");
+    saveCalendar(t, path);
+    for (auto _ : state) {
+        EventTable loaded;
+        if (!loadCalendar(loaded, path, false)) state.SkipWithError("load failed");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(serializeCalendar(t).size()));
+    std::remove(path.c_str());
+}
+
 void BM_SortEventTable(benchmark::State& state) {
     EventTable base = makeTable(int(state.range(0)));
     for (auto _ : state) {
@@ -102,5 +143,7 @@ BENCHMARK(BM_SaveCalendar)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_RawWrite)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadCalendar)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawRead)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveEncryptedCalendar)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadEncryptedCalendar)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortEventTable)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

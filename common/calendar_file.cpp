@@ -1,9 +1,9 @@
 #include "calendar_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <unordered_map>
 
 #include "env.h"
 #include "holidays.h"
@@ -17,16 +17,31 @@ BodyCipher* g_cipher = nullptr;
 
 constexpr size_t kCategoryBlock = 20;   // category count + 16 reserved bytes
 
-// Bounds-checked little-endian reader over a byte image. Every length is
-// checked against what is left before anything is allocated.
+// Bounds-checked little-endian reader over a byte image or over a file read
+// in pieces (so a large calendar is never held in memory twice). Every length
+// is checked against what is left before anything is allocated.
 class Reader {
 public:
     Reader(const uint8_t* data, size_t size) : p_(data), end_(data + size) {}
-    size_t remaining() const { return size_t(end_ - p_); }
+    // Reads the file from its start; a file too large to address is unreadable.
+    explicit Reader(FileReader& file) : file_(&file) {
+        if (file.size() > uint64_t(kMaxFileBytes)) failed_ = true;
+        else left_ = size_t(file.size());
+    }
+    // Bytes still to come (by the size the file had when opened).
+    size_t remaining() const { return failed_ ? 0 : size_t(end_ - p_) + left_; }
+    bool failed() const { return failed_; }
     bool bytes(void* dst, size_t n) {
         if (n > remaining()) return false;
-        std::memcpy(dst, p_, n);
-        p_ += n;
+        uint8_t* out = static_cast<uint8_t*>(dst);
+        while (n > 0) {
+            if (p_ == end_ && !refill(0)) return false;
+            size_t k = std::min(n, size_t(end_ - p_));
+            std::memcpy(out, p_, k);
+            p_ += k;
+            out += k;
+            n -= k;
+        }
         return true;
     }
     bool i32(int32_t& v) {
@@ -36,8 +51,10 @@ public:
                     uint32_t(b[3]) << 24);
         return true;
     }
+    // The next n bytes in one piece (n at most a record); null when short.
     const uint8_t* take(size_t n) {
         if (n > remaining()) return nullptr;
+        if (size_t(end_ - p_) < n && !refill(n)) return nullptr;
         const uint8_t* at = p_;
         p_ += n;
         return at;
@@ -47,8 +64,39 @@ public:
         return count >= 0 && size_t(count) <= remaining() / size;
     }
 private:
-    const uint8_t* p_;
-    const uint8_t* end_;
+    static constexpr size_t kChunk = 256 * 1024;
+    static constexpr size_t kMaxFileBytes = 0x7FFFFFFF;
+
+    // Brings more of the file into the buffer, keeping the unread bytes in
+    // front, until at least `need` bytes (at least one) are there.
+    bool refill(size_t need) {
+        if (!file_ || need > kChunk) return false;
+        size_t kept = size_t(end_ - p_);
+        if (buffer_.empty()) buffer_.resize(kChunk);
+        if (kept) std::memmove(buffer_.data(), p_, kept);
+        size_t have = kept;
+        if (need == 0) need = 1;
+        while (have < need) {
+            size_t want = std::min(buffer_.size() - have, left_);
+            size_t got = 0;
+            if (want == 0 || !file_->read(buffer_.data() + have, want, got) || got == 0) {
+                failed_ = true;   // a read error, or the file shrank meanwhile
+                return false;
+            }
+            have += got;
+            left_ -= got;
+        }
+        p_ = buffer_.data();
+        end_ = p_ + have;
+        return true;
+    }
+
+    const uint8_t* p_ = nullptr;
+    const uint8_t* end_ = nullptr;
+    FileReader* file_ = nullptr;
+    size_t left_ = 0;        // bytes of the file not yet in the buffer
+    bool failed_ = false;
+    std::vector<uint8_t> buffer_;
 };
 
 void putI32(std::vector<uint8_t>& out, int32_t v) {
@@ -184,7 +232,7 @@ bool readContent(Reader& r, int32_t version, EventTable& t) {
         if (!r.fits(categoryCount, sizeof(Category))) return false;
         t.categories.resize(size_t(categoryCount));
         for (Category& c : t.categories) {
-            r.bytes(&c, sizeof c);
+            if (!r.bytes(&c, sizeof c)) return false;
             c.name[sizeof c.name - 1] = 0;
             c.textColor[sizeof c.textColor - 1] = 0;
             c.backgroundColor[sizeof c.backgroundColor - 1] = 0;
@@ -192,43 +240,55 @@ bool readContent(Reader& r, int32_t version, EventTable& t) {
     }
     const size_t recordSize = recordSizeOf(version);
     if (!r.fits(eventCount, recordSize)) return false;
-    const uint8_t* records = r.take(size_t(eventCount) * recordSize);
-    t.events.resize(size_t(eventCount));
+    t.events.reserve(size_t(eventCount));
     for (int32_t i = 0; i < eventCount; ++i) {
-        const uint8_t* rec = records + size_t(i) * recordSize;
-        StoredEvent& s = t.events[size_t(i)];
+        const uint8_t* rec = r.take(recordSize);
+        if (!rec) return false;
         if (version <= 3) {
-            s = convertOldRecord(rec, version);
-            continue;
+            t.events.push_back(convertOldRecord(rec, version));
+        } else if (recordSize == sizeof(Event)) {
+            t.events.emplace_back(rec);   // the current record: one copy, no clearing first
+        } else {
+            t.events.emplace_back();   // zeroed: the fields the version lacks stay 0
+            std::memcpy(&t.events.back().ev, rec, recordSize);
         }
-        std::memset(&s.ev, 0, sizeof s.ev);
-        std::memcpy(&s.ev, rec, recordSize);
     }
     if (version <= 3) return true;
     // Comments and deleted occurrences follow the records in table order.
     for (StoredEvent& s : t.events) {
         Event& e = s.ev;
         if (e.commentLength < 1 || size_t(e.commentLength) > r.remaining()) return false;
-        const uint8_t* text = r.take(size_t(e.commentLength));
         // The last stored byte is the terminator, whatever it held.
-        s.comment.assign(reinterpret_cast<const char*>(text), size_t(e.commentLength) - 1);
+        s.comment.resize(size_t(e.commentLength) - 1);
+        if (!s.comment.empty() && !r.bytes(&s.comment[0], s.comment.size())) return false;
+        uint8_t terminator;
+        if (!r.bytes(&terminator, 1)) return false;
         if (!r.fits(e.exceptionCount, sizeof(ExceptionDate))) return false;
         s.exceptions.resize(size_t(e.exceptionCount));
-        if (!s.exceptions.empty())
-            r.bytes(s.exceptions.data(), s.exceptions.size() * sizeof(ExceptionDate));
+        if (!s.exceptions.empty() &&
+            !r.bytes(s.exceptions.data(), s.exceptions.size() * sizeof(ExceptionDate)))
+            return false;
         e.name[sizeof e.name - 1] = 0;
     }
     return true;
 }
 
-// Finds the first pair (in index order) of events sharing a unique ID.
+// Finds the first pair (in index order) of events sharing a unique ID. The
+// usual answer (none) comes from one sorted copy of the IDs, without a table
+// node per event.
 bool findDuplicateIds(const EventTable& t, int32_t& first, int32_t& second) {
-    std::unordered_map<int32_t, int32_t> counts;
-    counts.reserve(t.events.size());
-    for (const StoredEvent& s : t.events) ++counts[s.ev.uniqueId];
+    std::vector<int32_t> ids;
+    ids.reserve(t.events.size());
+    for (const StoredEvent& s : t.events) ids.push_back(s.ev.uniqueId);
+    std::sort(ids.begin(), ids.end());
+    if (std::adjacent_find(ids.begin(), ids.end()) == ids.end()) return false;
+    auto shared = [&ids](int32_t id) {
+        auto range = std::equal_range(ids.begin(), ids.end(), id);
+        return range.second - range.first > 1;
+    };
     for (int32_t i = 0; i < t.count(); ++i) {
         int32_t id = t.events[size_t(i)].ev.uniqueId;
-        if (counts[id] < 2) continue;
+        if (!shared(id)) continue;
         for (int32_t j = i + 1; j < t.count(); ++j)
             if (t.events[size_t(j)].ev.uniqueId == id) {
                 first = i;
@@ -293,20 +353,19 @@ enum class Outcome { Loaded, Corrupt, Missing, Unknown, Failed, Undecryptable };
 Outcome readCalendarFile(const std::string& path, bool restoreMode, EventTable& t,
                          int32_t& version) {
     FileSystem& fs = *env().fs;
-    std::vector<uint8_t> image;
-    FileSystem::ReadResult rr = fs.readAll(path, image);
-    if (rr != FileSystem::ReadResult::Ok) {
+    FileSystem::ReadResult rr;
+    std::unique_ptr<FileReader> file = fs.openForReading(path, rr);
+    if (!file) {
         if (restoreMode) return Outcome::Failed;
         fs.copyFile(path, path + "_new", false);
-        if (env().migrateOldData && env().migrateOldData(path))
-            rr = fs.readAll(path, image);
-        if (rr != FileSystem::ReadResult::Ok) {
+        if (env().migrateOldData && env().migrateOldData(path)) file = fs.openForReading(path, rr);
+        if (!file) {
             // A file that is there but cannot be read is never replaced
             // without the user's Yes: it goes through the corruption question.
             return fs.exists(path) ? Outcome::Corrupt : Outcome::Missing;
         }
     }
-    Reader r(image.data(), image.size());
+    Reader r(*file);
     uint8_t signature[2];
     if (!r.bytes(signature, 2) || signature[0] != 'b' || signature[1] != 'a') return Outcome::Corrupt;
     if (!r.bytes(t.header.reserved, 2) || !r.i32(version)) return Outcome::Corrupt;
@@ -318,8 +377,10 @@ Outcome readCalendarFile(const std::string& path, bool restoreMode, EventTable& 
         if (!encrypted) return readContent(r, version, t) ? Outcome::Loaded : Outcome::Corrupt;
         BodyCipher* cipher = g_cipher;
         if (!cipher) return Outcome::Undecryptable;
-        size_t bodySize = r.remaining();
-        const uint8_t* body = r.take(bodySize);
+        std::vector<uint8_t> sealed(r.remaining());
+        if (!r.bytes(sealed.data(), sealed.size())) return Outcome::Corrupt;
+        const uint8_t* body = sealed.data();
+        const size_t bodySize = sealed.size();
         for (bool retry = false;; retry = true) {
             std::string password;
             if (!env().prompt->askPassword(fileNameOf(path), retry, password)) {

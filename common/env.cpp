@@ -1,5 +1,7 @@
 #include "env.h"
 
+#include <cstring>
+
 namespace tavrin {
 
 namespace {
@@ -23,7 +25,31 @@ public:
     }
 };
 
+// A file read whole, handed out in pieces.
+class BufferedFileReader : public FileReader {
+public:
+    explicit BufferedFileReader(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    uint64_t size() const override { return bytes_.size(); }
+    bool read(uint8_t* dst, size_t n, size_t& got) override {
+        got = n < bytes_.size() - at_ ? n : bytes_.size() - at_;
+        if (got) std::memcpy(dst, bytes_.data() + at_, got);
+        at_ += got;
+        return true;
+    }
+private:
+    std::vector<uint8_t> bytes_;
+    size_t at_ = 0;
+};
+
 }  // namespace
+
+std::unique_ptr<FileReader> FileSystem::openForReading(const std::string& path,
+                                                       ReadResult& result) {
+    std::vector<uint8_t> bytes;
+    result = readAll(path, bytes);
+    if (result != ReadResult::Ok) return nullptr;
+    return std::make_unique<BufferedFileReader>(std::move(bytes));
+}
 
 SettingsReader& defaultSettings() {
     static DefaultSettings s;

@@ -60,6 +60,16 @@ public:
                                 const std::string& defaultValue) const = 0;
 };
 
+// One file open for reading from its start to its end, piece by piece.
+class FileReader {
+public:
+    virtual ~FileReader() = default;
+    // The file's size when it was opened.
+    virtual uint64_t size() const = 0;
+    // Reads up to n bytes into dst; got is 0 at the end. False on a read error.
+    virtual bool read(uint8_t* dst, size_t n, size_t& got) = 0;
+};
+
 // Whole-file access for the calendar and the sync files. A write is atomic:
 // the bytes go to a temporary file beside the target, are flushed, and replace
 // the target only when everything was written.
@@ -68,6 +78,10 @@ public:
     virtual ~FileSystem() = default;
     enum class ReadResult { Ok, NotFound, Error };
     virtual ReadResult readAll(const std::string& path, std::vector<uint8_t>& out) = 0;
+    // The same file read in pieces, so that a large file need not be held in
+    // memory twice while it is parsed. Null (result NotFound or Error) when it
+    // cannot be opened. By default: the whole file read at once.
+    virtual std::unique_ptr<FileReader> openForReading(const std::string& path, ReadResult& result);
     // openFailed (when given) tells a target that could not be created apart
     // from a write that failed on the way.
     virtual bool writeAtomic(const std::string& path, const uint8_t* data, size_t size,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,16 @@ struct StoredEvent {
     Event ev{};
     std::string comment;
     std::vector<ExceptionDate> exceptions;
+
+    StoredEvent() = default;
+    // The event of a whole current record (sizeof(Event) bytes), copied as it
+    // is without clearing it first.
+    explicit StoredEvent(const uint8_t* record) : ev(eventFromRecord(record)) {}
+    static Event eventFromRecord(const uint8_t* record) {
+        Event e;
+        std::memcpy(&e, record, sizeof e);
+        return e;
+    }
 
     void syncCounts() {
         ev.commentLength = static_cast<int32_t>(comment.size() + 1);

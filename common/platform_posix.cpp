@@ -65,22 +65,60 @@ public:
     }
 };
 
+class PosixFileReader : public FileReader {
+public:
+    PosixFileReader(std::FILE* f, uint64_t size) : f_(f), size_(size) {}
+    ~PosixFileReader() override { std::fclose(f_); }
+    uint64_t size() const override { return size_; }
+    bool read(uint8_t* dst, size_t n, size_t& got) override {
+        got = std::fread(dst, 1, n, f_);
+        return got == n || !std::ferror(f_);
+    }
+private:
+    std::FILE* f_;
+    uint64_t size_;
+};
+
 class PosixFileSystem : public FileSystem {
 public:
+    std::unique_ptr<FileReader> openForReading(const std::string& path,
+                                               ReadResult& result) override {
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        if (!f) {
+            result = errno == ENOENT ? ReadResult::NotFound : ReadResult::Error;
+            return nullptr;
+        }
+        struct stat st;
+        if (::fstat(::fileno(f), &st) != 0) {
+            std::fclose(f);
+            result = ReadResult::Error;
+            return nullptr;
+        }
+        result = ReadResult::Ok;
+        return std::make_unique<PosixFileReader>(f, uint64_t(st.st_size));
+    }
+
     ReadResult readAll(const std::string& path, std::vector<uint8_t>& out) override {
         out.clear();
         std::FILE* f = std::fopen(path.c_str(), "rb");
         if (!f) return errno == ENOENT ? ReadResult::NotFound : ReadResult::Error;
         ReadResult result = ReadResult::Ok;
-        uint8_t buffer[1 << 16];
+        // Straight into the buffer, sized once from the file's size; a file
+        // that grows meanwhile is read on in steps.
+        struct stat st;
+        size_t expected = ::fstat(::fileno(f), &st) == 0 && st.st_size > 0 ? size_t(st.st_size) : 0;
+        size_t done = 0;
+        out.resize(expected + 1);
         for (;;) {
-            size_t n = std::fread(buffer, 1, sizeof buffer, f);
-            out.insert(out.end(), buffer, buffer + n);
-            if (n < sizeof buffer) {
+            size_t n = std::fread(out.data() + done, 1, out.size() - done, f);
+            done += n;
+            if (done < out.size()) {
                 if (std::ferror(f)) result = ReadResult::Error;
                 break;
             }
+            out.resize(out.size() + (out.size() >> 1) + (1 << 16));
         }
+        out.resize(done);
         std::fclose(f);
         return result;
     }

@@ -2,6 +2,9 @@
 // through the Win32 file API (the replace of an atomic write is MoveFileEx).
 #include <windows.h>
 
+#include <memory>
+#include <new>
+
 #include "env.h"
 
 namespace tavrin {
@@ -51,36 +54,88 @@ public:
     }
 };
 
+// Opens a file for reading. A file another program holds open for writing
+// (an editor, a sync tool) can still be read with a shared open.
+HANDLE openForRead(const std::string& path, FileSystem::ReadResult& result) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION)
+        h = CreateFileA(path.c_str(), GENERIC_READ,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        DWORD e = GetLastError();
+        result = (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND)
+                     ? FileSystem::ReadResult::NotFound
+                     : FileSystem::ReadResult::Error;
+        return h;
+    }
+    result = FileSystem::ReadResult::Ok;
+    return h;
+}
+
+class WinFileReader : public FileReader {
+public:
+    WinFileReader(HANDLE h, uint64_t size) : h_(h), size_(size) {}
+    ~WinFileReader() override { CloseHandle(h_); }
+    uint64_t size() const override { return size_; }
+    bool read(uint8_t* dst, size_t n, size_t& got) override {
+        DWORD want = DWORD(n > (1u << 24) ? (1u << 24) : n), done = 0;
+        bool ok = ReadFile(h_, dst, want, &done, nullptr) != 0;
+        got = done;
+        return ok;
+    }
+private:
+    HANDLE h_;
+    uint64_t size_;
+};
+
 class WinFileSystem : public FileSystem {
 public:
+    std::unique_ptr<FileReader> openForReading(const std::string& path,
+                                               ReadResult& result) override {
+        HANDLE h = openForRead(path, result);
+        if (h == INVALID_HANDLE_VALUE) return nullptr;
+        LARGE_INTEGER size;
+        if (!GetFileSizeEx(h, &size) || size.QuadPart < 0) {
+            CloseHandle(h);
+            result = ReadResult::Error;
+            return nullptr;
+        }
+        return std::make_unique<WinFileReader>(h, uint64_t(size.QuadPart));
+    }
+
     ReadResult readAll(const std::string& path, std::vector<uint8_t>& out) override {
         out.clear();
-        HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        // A file another program holds open for writing (an editor, a sync
-        // tool) can still be read with a shared open.
-        if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION)
-            h = CreateFileA(path.c_str(), GENERIC_READ,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h == INVALID_HANDLE_VALUE) {
-            DWORD e = GetLastError();
-            return (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND) ? ReadResult::NotFound
-                                                                            : ReadResult::Error;
-        }
+        ReadResult opened;
+        HANDLE h = openForRead(path, opened);
+        if (h == INVALID_HANDLE_VALUE) return opened;
         ReadResult result = ReadResult::Ok;
+        // Straight into the buffer, sized once from the file's size; a file
+        // that grows meanwhile is read on in steps.
         LARGE_INTEGER size;
-        if (GetFileSizeEx(h, &size) && size.QuadPart < 0x7FFFFFFF) out.reserve(size_t(size.QuadPart));
-        uint8_t buffer[1 << 16];
-        for (;;) {
-            DWORD n = 0;
-            if (!ReadFile(h, buffer, sizeof buffer, &n, nullptr)) {
-                result = ReadResult::Error;
-                break;
+        size_t expected = GetFileSizeEx(h, &size) && size.QuadPart > 0 &&
+                                  size.QuadPart < 0x7FFFFFFF
+                              ? size_t(size.QuadPart)
+                              : 0;
+        size_t done = 0;
+        try {
+            out.resize(expected + 1);
+            for (;;) {
+                if (done == out.size()) out.resize(out.size() + (out.size() >> 1) + (1 << 16));
+                DWORD want = DWORD(out.size() - done > (1u << 24) ? (1u << 24) : out.size() - done);
+                DWORD n = 0;
+                if (!ReadFile(h, out.data() + done, want, &n, nullptr)) {
+                    result = ReadResult::Error;
+                    break;
+                }
+                if (n == 0) break;
+                done += n;
             }
-            if (n == 0) break;
-            out.insert(out.end(), buffer, buffer + n);
+        } catch (const std::bad_alloc&) {
+            result = ReadResult::Error;
         }
+        out.resize(done);
         CloseHandle(h);
         return result;
     }

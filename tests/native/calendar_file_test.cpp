@@ -167,6 +167,105 @@ TEST_F(CalendarFileTest, Version9RoundTripsByteForByte) {
     EXPECT_EQ(test::readFileBytes(dir.file("again.bdy")), first);
 }
 
+// A calendar far larger than the pieces the file is read in: records,
+// comments (some longer than a piece) and deleted occurrences straddle every
+// kind of boundary, and every field comes back as written. Cut anywhere, the
+// same file is corrupt and changes nothing.
+TEST_F(CalendarFileTest, LargeCalendarReadInPiecesRoundTripsAndCutsAreCorrupt) {
+    EventTable table;
+    defaultCategories(table);
+    for (int i = 0; i < 700; ++i) {
+        StoredEvent s = sample(("Event " + std::to_string(i)).c_str(), 1 + i % 12, 1 + i % 28,
+                               2000 + i % 30, "");
+        size_t length = i == 350 ? 600000 : size_t(i * 37 % 1500);
+        for (size_t k = 0; k < length; ++k) s.comment.push_back(char('a' + (i + k) % 26));
+        for (int x = 0; x < i % 4; ++x) s.exceptions.push_back({1 + x, 1 + i % 28, 2024});
+        s.ev.alarmMinute = i % 60;
+        s.syncCounts();
+        addEvent(table, s.ev, s.comment, s.exceptions);
+    }
+    ASSERT_TRUE(saveCalendar(table, path));
+    const std::vector<uint8_t> image = test::readFileBytes(path);
+    ASSERT_GT(image.size(), 3u * 256 * 1024);
+
+    EventTable loaded;
+    ASSERT_TRUE(loadCalendar(loaded, path, false));
+    EXPECT_TRUE(t.prompt.shown.empty());
+    ASSERT_EQ(loaded.count(), table.count());
+    for (int i = 0; i < table.count(); ++i) {
+        const StoredEvent& a = table.events[size_t(i)];
+        const StoredEvent& b = loaded.events[size_t(i)];
+        ASSERT_EQ(std::memcmp(&a.ev, &b.ev, sizeof a.ev), 0) << i;
+        ASSERT_EQ(a.comment, b.comment) << i;
+        ASSERT_EQ(a.exceptions.size(), b.exceptions.size()) << i;
+    }
+    EXPECT_EQ(serializeCalendar(loaded), image);
+
+    for (size_t cut : {image.size() - 1, image.size() - 700000, size_t(256 * 1024 + 3),
+                       size_t(16 + 28 + 136 + 2044 * 300 + 5)}) {
+        SCOPED_TRACE(cut);
+        std::vector<uint8_t> shortened(image.begin(), image.begin() + std::ptrdiff_t(cut));
+        test::writeFileBytes(path, shortened);
+        EventTable kept = sampleTable();
+        t.prompt.shown.clear();
+        t.prompt.answers = {PromptAnswer::No};
+        EXPECT_FALSE(loadCalendar(kept, path, false));
+        EXPECT_TRUE(t.prompt.sawText(kCorrupt));
+        EXPECT_EQ(kept.count(), 2);
+        EXPECT_EQ(test::readFileBytes(path), shortened);
+    }
+}
+
+// A file that shrinks while it is read (another program rewriting it in
+// place) or whose reads fail part of the way is corrupt, never half loaded.
+TEST_F(CalendarFileTest, FileThatShrinksOrFailsWhileReadIsCorrupt) {
+    struct PieceFailure : test::FaultyFileSystem {
+        int endAtRead = 0;
+        int failAtRead = 0;
+        std::unique_ptr<FileReader> openForReading(const std::string& p, ReadResult& r) override {
+            struct Piecewise : FileReader {
+                std::unique_ptr<FileReader> real;
+                int endAt, failAt, reads = 0;
+                uint64_t size() const override { return real->size(); }
+                bool read(uint8_t* dst, size_t n, size_t& got) override {
+                    got = 0;
+                    if (++reads == failAt) return false;
+                    if (reads >= endAt && endAt > 0) return true;   // cut short: the end
+                    return real->read(dst, n < 1000 ? n : 1000, got);   // short pieces
+                }
+            };
+            auto reader = std::make_unique<Piecewise>();
+            reader->real = realFileSystem().openForReading(p, r);
+            if (!reader->real) return nullptr;
+            reader->endAt = endAtRead;
+            reader->failAt = failAtRead;
+            return reader;
+        }
+    } fs;
+    env().fs = &fs;
+    ASSERT_TRUE(saveCalendar(sampleTable(), path));
+    const std::vector<uint8_t> image = test::readFileBytes(path);
+    {
+        EventTable loaded;   // short pieces alone are fine
+        ASSERT_TRUE(loadCalendar(loaded, path, false));
+        EXPECT_EQ(serializeCalendar(loaded), image);
+    }
+    struct Case { const char* what; int endAt; int failAt; };
+    const Case cases[] = {{"ends early", 3, 0}, {"first read fails", 0, 1}, {"third read fails", 0, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs.endAtRead = c.endAt;
+        fs.failAtRead = c.failAt;
+        EventTable kept = sampleTable();
+        t.prompt.shown.clear();
+        t.prompt.answers = {PromptAnswer::No};
+        EXPECT_FALSE(loadCalendar(kept, path, false));
+        EXPECT_TRUE(t.prompt.sawText(kCorrupt));
+        EXPECT_EQ(kept.count(), 2);
+        EXPECT_EQ(test::readFileBytes(path), image);
+    }
+}
+
 TEST_F(CalendarFileTest, CorruptFileAsksAndNoLeavesEverythingAlone) {
     std::vector<uint8_t> junk{'x', 'y', 1, 2, 3, 4, 5, 6, 7, 8};
     test::writeFileBytes(path, junk);

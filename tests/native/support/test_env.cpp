@@ -59,6 +59,14 @@ FileSystem::ReadResult FaultyFileSystem::readAll(const std::string& path, std::v
     if (fails()) return ReadResult::Error;
     return realFileSystem().readAll(path, out);
 }
+std::unique_ptr<FileReader> FaultyFileSystem::openForReading(const std::string& path,
+                                                             ReadResult& result) {
+    if (fails()) {
+        result = ReadResult::Error;
+        return nullptr;
+    }
+    return realFileSystem().openForReading(path, result);
+}
 bool FaultyFileSystem::writeAtomic(const std::string& path, const uint8_t* data, size_t size,
                                    bool* openFailed) {
     if (openFailed) *openFailed = false;

@@ -53,6 +53,9 @@ public:
     int failAtCall = 0;
     int calls = 0;
     ReadResult readAll(const std::string& path, std::vector<uint8_t>& out) override;
+    // The real piecewise reader (one call: the open).
+    std::unique_ptr<FileReader> openForReading(const std::string& path,
+                                               ReadResult& result) override;
     bool writeAtomic(const std::string& path, const uint8_t* data, size_t size,
                      bool* openFailed = nullptr) override;
     bool exists(const std::string& path) override;

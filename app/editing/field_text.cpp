@@ -55,4 +55,33 @@ bool mayOpenLink(const std::string& link) {
     return startsWith("http://") || startsWith("https://") || startsWith("mailto:");
 }
 
+std::string timeFormatWithoutSeconds(const std::string& format) {
+    std::string out;
+    for (size_t i = 0; i < format.size(); ++i) {
+        char ch = format[i];
+        if (ch == '\'') {   // a quoted literal stays as it is
+            size_t end = format.find('\'', i + 1);
+            if (end == std::string::npos) end = format.size() - 1;
+            out += format.substr(i, end - i + 1);
+            i = end;
+            continue;
+        }
+        if (ch == 's' || ch == 'S') {
+            // Drop the separator written since the last letter.
+            while (!out.empty() && !std::isalpha(static_cast<unsigned char>(out.back())) &&
+                   out.back() != '\'')
+                out.pop_back();
+            while (i + 1 < format.size() && (format[i + 1] == 's' || format[i + 1] == 'S')) ++i;
+            // Keep a blank before what follows (the AM/PM marker).
+            if (i + 1 < format.size() && format[i + 1] == ' ' && !out.empty()) {
+                out += ' ';
+                ++i;
+            }
+            continue;
+        }
+        out += ch;
+    }
+    return out;
+}
+
 }  // namespace tavrin::editing

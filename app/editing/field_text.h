@@ -29,4 +29,8 @@ int32_t numberFromText(const std::string& text);
 // mailto links are handed to the shell.
 bool mayOpenLink(const std::string& link);
 
+// The locale's time format for the time pickers: every "s" and the
+// separator before it taken out ("h:mm:ss tt" -> "h:mm tt").
+std::string timeFormatWithoutSeconds(const std::string& localeFormat);
+
 }  // namespace tavrin::editing

@@ -205,6 +205,10 @@ void createCalendar(Program& p) {
 
 // A command of the day panel's context menu, for the panel's event and date.
 void runPanelCommand(Program& p, int32_t id) {
+    if (id == panel::AddOnDay && commandAvailable(id)) {
+        addEventOn(p, p.month.panelDate());
+        return;
+    }
     runEventCommand(p, id, p.month.panelEventIndex(), p.month.panelDate());
 }
 
@@ -213,6 +217,7 @@ void runPanelCommand(Program& p, int32_t id) {
 void runEventCommand(Program& p, int32_t id, int32_t index, const Date& date) {
     if (index < 0 || index >= p.table.count() || !commandAvailable(id)) return;
     switch (id) {
+    case panel::Edit: editEventAt(p, index); break;
     case panel::Delete: {
         if (refusedWhileBusy()) return;
         DeleteOccurrenceResult r = deleteOccurrence(p.table, index, date, askDeleteScopeDialog);
@@ -249,6 +254,7 @@ void calendarContextMenu(Program& p, int32_t x, int32_t y) {
         const views::MonthCell& cell =
             p.month.grid().cells[size_t(row * views::kMonthColumns + column)];
         items = dayMenu(!cell.events.empty(), false);
+        p.contextDay = cell.date;
     } else if (l.weekdays.contains(x, y)) {
         items = {MenuItem{cmd::WeekStartsOn, findCommand(cmd::WeekStartsOn)->menuText, {}}};
     } else {

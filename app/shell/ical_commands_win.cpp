@@ -10,13 +10,17 @@
 #include "app/ical/ical_import.h"
 #include "app/ical/local_zone.h"
 #include "app/shell/file_version_win.h"
+#include "app/settings/app_settings.h"
 #include "app/shell/logic/startup_args.h"
+#include "common/occurrence.h"
 
 namespace tavrin::shell {
 
 // After an import: one save, the list with the new events selected, the due
-// list, the calendar, and "Imported %d Event%s".
-void afterImport(Program& p, const ical::ImportResult& result) {
+// list, the calendar (moved to a single imported event's next occurrence when
+// so set; dropped files and the command line then open it in the event
+// dialog), and "Imported %d Event%s".
+void afterImport(Program& p, const ical::ImportResult& result, bool openSingle) {
     if (result.added <= 0) return;
     saveTable(p);
     refillList(p);
@@ -28,6 +32,16 @@ void afterImport(Program& p, const ical::ImportResult& result) {
     }
     alarmScheduler().rebuildDueList();
     calendarEventsChanged(p);
+    if (result.added == 1 && result.uniqueIds.size() == 1) {
+        int32_t index = findEventByUniqueId(p.table, result.uniqueIds.front());
+        if (index >= 0 && appSettings().newevent.movecalendar) {
+            if (auto next = nextOccurrence(p.table.events[size_t(index)], today())) {
+                applyCalendarUpdate(p, views::GoToDate(p.view, *next, false));
+                InvalidateRect(p.mainWindow, nullptr, FALSE);
+            }
+        }
+        if (openSingle) openImportedEvent(p, result.uniqueIds.front());
+    }
     showMessage(ical::importedMessage(result), PromptButtons::Ok, PromptIcon::Information);
 }
 
@@ -41,7 +55,7 @@ void handleCommandLineArguments(Program& p, const std::string& argument) {
     if (path.empty()) return;
     if (refusedWhileBusy()) return;
     ical::ImportResult result;
-    if (ical::importCommandLineFile(p.table, path, false, result)) afterImport(p, result);
+    if (ical::importCommandLineFile(p.table, path, false, result)) afterImport(p, result, true);
 }
 
 void runPendingArguments(Program& p) {
@@ -68,7 +82,7 @@ void importDropped(Program& p, HDROP drop) {
     DragFinish(drop);
     if (refusedWhileBusy()) return;
     ical::ImportResult result;
-    if (ical::importDroppedFiles(p.table, paths, false, result)) afterImport(p, result);
+    if (ical::importDroppedFiles(p.table, paths, false, result)) afterImport(p, result, true);
 }
 
 // "Save to File...": the list's selected events, or the event of a calendar

@@ -16,6 +16,7 @@
 
 #include "app/alarms/alarm_scheduler.h"
 #include "app/alarms/alarm_window_win.h"
+#include "app/editing/event_dialog_win.h"
 #include "app/settings/portable_mode.h"
 #include "app/settings/preferences.h"
 #include "app/settings/settings_reader.h"
@@ -194,6 +195,9 @@ bool commandEnabled(int32_t id) {
     switch (id) {
     case cmd::Delete:
     case cmd::ListDelete:
+    case cmd::Edit:
+    case cmd::ListEdit:
+    case cmd::ListEditEnter:
     case cmd::IcalSave: return selected >= 1 && p.view.listShown;
     default: return true;
     }
@@ -332,6 +336,12 @@ INT_PTR CALLBACK confirmExitProc(HWND dlg, UINT message, WPARAM wParam, LPARAM) 
 void runCommand(Program& p, int32_t id) {
     // Nothing runs on a calendar that start-up has not finished loading.
     if (!p.startupFinished) return;
+    // The day panel's click on an event arrives as 40022 (the list's own menu
+    // item runs directly from its menu).
+    if (id == cmd::ListEdit && p.month.panelEventIndex() >= 0) {
+        editEventAt(p, p.month.panelEventIndex());
+        return;
+    }
     if (!commandEnabled(id)) return;
     const CommandInfo* info = findCommand(id);
     if (info && info->changesEvents) {
@@ -370,6 +380,13 @@ void runCommand(Program& p, int32_t id) {
         break;
     case cmd::Delete:
     case cmd::ListDelete: deleteFromList(p); break;
+    case cmd::Add:
+    case cmd::TrayAdd: addEventOn(p, p.view.selectedDate); break;
+    case cmd::Edit:
+    case cmd::ListEdit:
+    case cmd::ListEditEnter: editFirstSelectedEvent(p); break;
+    case cmd::ViewAdd: addEventOn(p, p.contextDay); break;
+    case panel::AddOnDay: addEventOn(p, p.month.panelDate()); break;
     case cmd::IncludeBirthdays:
     case cmd::IncludeAnniversaries:
     case cmd::IncludeScheduled:
@@ -618,7 +635,7 @@ bool createMainWindowContents(HWND hwnd) {
     sortEventTable(p.table);
 
     AlarmHost& h = p.alarmHost;
-    h.otherBusy = [] { return restoreInProgress(); };
+    h.otherBusy = [] { return restoreInProgress() || editing::eventDialogOpen(); };
     h.trayIconExists = [] { return g_program->trayIconPresent; };
     h.setTrayTip = [](const std::string& tip) { setTrayTip(*g_program, tip); };
     // Acknowledgments change the list's and the calendar's colours alike.
@@ -726,10 +743,20 @@ LRESULT onNotify(Program& p, NMHDR* n) {
             if (selectedListCount(p) > 1) EnableMenuItem(menu, cmd::ListEdit, MF_BYCOMMAND | MF_GRAYED);
             POINT pt;
             GetCursorPos(&pt);
-            TrackPopupMenu(menu, TPM_RIGHTBUTTON, pt.x, pt.y, 0, p.mainWindow, nullptr);
+            int32_t id = int32_t(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, pt.x, pt.y, 0,
+                                                p.mainWindow, nullptr));
             DestroyMenu(menu);
+            if (id == cmd::ListEdit) {
+                if (commandEnabled(id)) editFirstSelectedEvent(p);
+            } else if (id) {
+                runCommand(p, id);
+            }
             return 0;
         }
+        case NM_DBLCLK:
+            if (selectedListCount(p) > 0) runCommand(p, cmd::Edit);
+            return 0;
+        case NM_RETURN: runCommand(p, cmd::ListEditEnter); return 0;
         case LVN_KEYDOWN: {
             auto* k = reinterpret_cast<NMLVKEYDOWN*>(n);
             if (k->wVKey == VK_DELETE) runCommand(p, cmd::ListDelete);

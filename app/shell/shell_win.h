@@ -104,6 +104,7 @@ struct Program {
     bool listRefilling = false;     // selection changes of a refill are not reported one by one
     std::string statusTexts[4];
     bool statusPart0Held = false;   // menu help or an event's description shows in part 0
+    Date contextDay{0, 0, 0};       // the day under the calendar's last right click
     UpdateChecker updateCheck;
 };
 
@@ -187,8 +188,17 @@ void removeTrayIcon(Program& p);
 void hideToTray(Program& p);
 void restoreFromTray(Program& p);
 
+// ---- Adding and editing events (event_commands_win.cpp) ----
+// The Event Information dialog for a new event on the date (minuteOfDay -1:
+// no start time), for the event at the table index, for the list's first
+// selected event, or for an event just imported.
+void addEventOn(Program& p, const Date& date, int32_t minuteOfDay = -1);
+void editEventAt(Program& p, int32_t index);
+void editFirstSelectedEvent(Program& p);
+void openImportedEvent(Program& p, int32_t uniqueId);
+
 // ---- iCalendar commands (ical_commands_win.cpp) ----
-void afterImport(Program& p, const ical::ImportResult& result);
+void afterImport(Program& p, const ical::ImportResult& result, bool openSingle);
 void handleCommandLineArguments(Program& p, const std::string& argument);
 // Runs the second pass on every waiting argument, in the order they came.
 void runPendingArguments(Program& p);

@@ -676,3 +676,15 @@ TEST(FieldText, NumbersAndLinks) {
     };
     for (const Case& c : cases) EXPECT_EQ(mayOpenLink(c.link), c.opens) << c.link;
 }
+
+TEST(FieldText, TimeFormatWithoutSeconds) {
+    struct Case {
+        const char* locale;
+        const char* picker;
+    };
+    const Case cases[] = {
+        {"h:mm:ss tt", "h:mm tt"}, {"HH:mm:ss", "HH:mm"}, {"H.mm.ss", "H.mm"},
+        {"tt h:mm:ss", "tt h:mm"}, {"HH:mm", "HH:mm"},    {"HH'h'mm:ss", "HH'h'mm"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(timeFormatWithoutSeconds(c.locale), c.picker) << c.locale;
+}

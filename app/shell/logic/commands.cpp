@@ -97,6 +97,9 @@ std::map<int32_t, bool>& availability() {
         {cmd::ResetAck2, true}, {cmd::Properties, true}, {cmd::HelpContents, true},
         {cmd::HomePage, true}, {cmd::CompanyPage, true}, {cmd::CheckForUpdates, true},
         {cmd::ListFont, true}, {cmd::ListFont2, true},
+        {cmd::Add, true}, {cmd::TrayAdd, true}, {cmd::ViewAdd, true}, {cmd::Edit, true},
+        {cmd::ListEdit, true}, {cmd::ListEditEnter, true}, {panel::AddOnDay, true},
+        {panel::Edit, true},
     };
     return a;
 }

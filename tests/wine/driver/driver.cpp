@@ -408,4 +408,52 @@ std::vector<std::string> eventNamesIn(const std::string& path) {
     return names;
 }
 
+LRESULT sendWithData(const Process& p, HWND window, UINT message, WPARAM wParam, void* data,
+                     size_t size, bool* ok) {
+    if (ok) *ok = false;
+    HANDLE process =
+        OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE | PROCESS_VM_READ, FALSE, p.id());
+    if (!process) return 0;
+    void* remote = VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE);
+    SIZE_T moved = 0;
+    LRESULT result = 0;
+    if (remote && WriteProcessMemory(process, remote, data, size, &moved)) {
+        result = SendMessageA(window, message, wParam, LPARAM(remote));
+        if (ReadProcessMemory(process, remote, data, size, &moved) && ok) *ok = true;
+    }
+    if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    return result;
+}
+
+namespace {
+struct PrefixSearch {
+    DWORD pid;
+    std::string prefix;
+    HWND found;
+};
+BOOL CALLBACK findByPrefix(HWND w, LPARAM lp) {
+    auto* s = reinterpret_cast<PrefixSearch*>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid != s->pid || !IsWindowVisible(w)) return TRUE;
+    char caption[512] = {};
+    GetWindowTextA(w, caption, sizeof caption);
+    if (std::string(caption).compare(0, s->prefix.size(), s->prefix) != 0) return TRUE;
+    s->found = w;
+    return FALSE;
+}
+}  // namespace
+
+HWND waitForDialogStartingWith(const Process& p, const char* prefix, DWORD milliseconds) {
+    DWORD start = GetTickCount();
+    do {
+        PrefixSearch s{p.id(), prefix, nullptr};
+        EnumWindows(findByPrefix, reinterpret_cast<LPARAM>(&s));
+        if (s.found) return s.found;
+        Sleep(50);
+    } while (GetTickCount() - start < milliseconds);
+    return nullptr;
+}
+
 }  // namespace tavrin::driver

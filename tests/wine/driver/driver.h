@@ -111,5 +111,12 @@ std::vector<uint8_t> preferenceBinary(const char* section, const char* key, size
 HWND waitForDialog(const Process& p, const char* caption, DWORD milliseconds);
 // Types a file name into a file dialog and presses its OK button.
 bool chooseFileInDialog(HWND dialog, const std::string& path);
+// Sends a message whose lParam points to `size` bytes: the bytes are placed in
+// the other process's memory for the call and read back afterwards (for the
+// controls' structures: SYSTEMTIME, RECT, ...). ok is false when that failed.
+LRESULT sendWithData(const Process& p, HWND window, UINT message, WPARAM wParam, void* data,
+                     size_t size, bool* ok = nullptr);
+// A visible top-level dialog of the process whose caption starts with prefix.
+HWND waitForDialogStartingWith(const Process& p, const char* prefix, DWORD milliseconds);
 
 }  // namespace tavrin::driver

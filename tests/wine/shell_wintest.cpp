@@ -244,6 +244,14 @@ TEST_F(Shell, HandOverDuringStartUpWaitsForTheLoadedCalendar) {
         ASSERT_TRUE(ask.window);
         EXPECT_EQ(ask.text, "iCalendar file contains 1 event.\n\nWould you like to import this event?");
         answer(ask, IDYES);
+        // A single imported event opens in the event dialog before the count shows.
+        HWND editor = waitForDialogStartingWith(*program, "Event Information", kWait);
+        ASSERT_TRUE(editor);
+        char name[64] = {};
+        GetDlgItemTextA(editor, 1000, name, sizeof name);
+        EXPECT_STREQ(name, "Dentist");
+        PostMessageA(editor, WM_COMMAND, IDCANCEL, 0);
+        ASSERT_TRUE(waitFor([&] { return !IsWindow(editor); }, kWait));
         MessageBoxInfo done = waitForMessageBox(*program, kWait);
         ASSERT_TRUE(done.window);
         EXPECT_EQ(done.text, "Imported 1 Event");

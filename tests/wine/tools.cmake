@@ -1,2 +1,6 @@
 # Small Windows tools for the scripts (not tests).
 add_executable(post_command ${CMAKE_CURRENT_SOURCE_DIR}/tools/post_command.cpp)
+# Puts the event dialog into each state its pictures show (scripts/screenshot-event-dialogs.sh).
+add_executable(event_dialog_shot ${CMAKE_CURRENT_SOURCE_DIR}/tools/event_dialog_shot.cpp)
+target_include_directories(event_dialog_shot PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(event_dialog_shot PRIVATE user32)

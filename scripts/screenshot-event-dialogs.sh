@@ -11,7 +11,7 @@ mkdir -p "$out"
 export WINEPREFIX=${WINEPREFIX:-$root/build/win/wineprefix-shot}
 export WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" TZ=${TZ:-America/New_York}
 display=:$((90 + RANDOM % 9))
-Xvfb "$display" -screen 0 1024x768x24 >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 1280x1024x24 >/dev/null 2>&1 &
 xvfb=$!
 scratch=$(mktemp -d)
 trap 'wineserver -k >/dev/null 2>&1 || true; kill $xvfb 2>/dev/null || true; rm -rf "$scratch"' EXIT
@@ -25,9 +25,9 @@ wine reg add "$key\\prompts" /v newversionfreq /t REG_SZ /d 0 /f >/dev/null 2>&1
 for size in 8 10 12; do
   wine reg add "$key\\view" /v dlgsize /t REG_SZ /d "$size" /f >/dev/null 2>&1
   rm -f "$scratch/mydata.bdy"
-  wine explorer /desktop=Tavrin,1000x740 "$root/build/win/app/shell/Tavrin.exe" "Z:$scratch/mydata.bdy" >/dev/null 2>&1 &
+  wine explorer /desktop=Tavrin,1260x1000 "$root/build/win/app/shell/Tavrin.exe" "Z:$scratch/mydata.bdy" >/dev/null 2>&1 &
   sleep 8
-  run() { wine explorer /desktop=Tavrin,1000x740 "$shot" "$@" >/dev/null 2>&1 || true; sleep 2; }
+  run() { wine explorer /desktop=Tavrin,1260x1000 "$shot" "$@" >/dev/null 2>&1 || true; sleep 2; }
   run open
   run collapsed
   import -window root "$out/event-dialog-collapsed-${size}pt.png"

@@ -156,12 +156,20 @@ TEST_F(Ical, NamesBeyondAsciiTravelAsUtf8) {
     MessageBoxInfo ask = waitForMessageBox(*program, kWait);
     ASSERT_TRUE(ask.window);
     answer(ask, IDYES);
+    // The one imported event opens in the event dialog, its name as imported.
+    std::string name = ansi(L"Caf\u00e9 \u20ac");
+    HWND editor = waitForDialogStartingWith(*program, "Event Information", kWait);
+    ASSERT_TRUE(editor);
+    char shown[64] = {};
+    GetDlgItemTextA(editor, 1000, shown, sizeof shown);
+    EXPECT_EQ(std::string(shown), name);
+    PostMessageA(editor, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(waitFor([&] { return !IsWindow(editor); }, kWait));
     MessageBoxInfo done = waitForMessageBox(*program, kWait);
     ASSERT_TRUE(done.window);
     EXPECT_EQ(done.text, "Imported 1 Event");
     answer(done, IDOK);
     EXPECT_EQ(second.wait(kWait), 0);
-    std::string name = ansi(L"Caf\u00e9 \u20ac");
     EXPECT_EQ(eventNamesIn(cal), (std::vector<std::string>{name, "Picnic"}));
 
     // The imported event is the list's first row (all-day, March 1 before June 1).

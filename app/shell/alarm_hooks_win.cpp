@@ -81,8 +81,9 @@ AlarmWindowHooks alarmWindowHooks() {
     h.windowsChanged = [] { updateAlarmIcons(*g_program); };
     h.dateFormat = [](const Date& d) { return shortDate(d); };
     h.timeFormat = views::localeTimeFormat;
-    // Not in this build yet: editing (the Event dialog), copying, printing
-    // and mailing an event as iCalendar; their menu items stay greyed.
+    h.editEvent = [](HWND owner, int32_t index) { return editEventFromAlarmWindow(*g_program, owner, index); };
+    // Not in this build yet: copying, printing and mailing an event as
+    // iCalendar; their menu items stay greyed.
     return h;
 }
 

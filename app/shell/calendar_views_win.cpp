@@ -127,19 +127,15 @@ void layoutCalendarViews(Program& p, const RECT& calendar) {
     p.year.layout(calendar);
 }
 
-// The single place where a new event at a clicked time starts: the Event
-// dialog opens here on `date` at `minutes` after midnight (-1: no start time).
+// A double click on an empty place of a view: the Event dialog opens on
+// `date` at `minutes` after midnight (-1: no start time).
 void openNewEventAt(Program& p, const Date& date, int32_t minutes) {
-    p.newEventDate = date;
-    p.newEventMinutes = minutes;
-    if (commandAvailable(cmd::ViewAdd)) SendMessageA(p.mainWindow, WM_COMMAND, cmd::ViewAdd, 0);
+    addEventOn(p, date, minutes);
 }
 
-// The single place where a double click edits an event of the day or week view.
-void editEventFromView(Program& p, int32_t index, const Date& date) {
-    p.viewEventIndex = index;
-    p.viewEventDate = date;
-    if (commandAvailable(cmd::ViewEdit)) SendMessageA(p.mainWindow, WM_COMMAND, cmd::ViewEdit, 0);
+// A double click on an event of the day or week view edits it.
+void editEventFromView(Program& p, int32_t index, const Date&) {
+    editEventAt(p, index);
 }
 
 bool calendarViewsMessage(Program& p, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {

@@ -72,6 +72,17 @@ void editEventAt(Program& p, int32_t index) {
     editing::openEventDialog(dialogHost(p), r);
 }
 
+bool editEventFromAlarmWindow(Program& p, HWND owner, int32_t index) {
+    if (index < 0 || index >= p.table.count()) return false;
+    editing::EventDialogHost host = dialogHost(p);
+    host.owner = owner;
+    editing::EventDialogRequest r;
+    r.mode = editing::DialogMode::Edit;
+    r.uniqueId = p.table.events[size_t(index)].ev.uniqueId;
+    r.rebuildDueListOnOk = false;
+    return editing::openEventDialog(host, r);
+}
+
 void editFirstSelectedEvent(Program& p) {
     std::vector<int32_t> ids = selectedListIds(p);
     if (ids.empty()) return;

@@ -77,10 +77,6 @@ struct Program {
     views::DayWeekViewConfig dayWeekConfig;
     views::YearView year;
     views::YearViewConfig yearConfig;
-    Date newEventDate;                     // where a double click asked for a new event
-    int32_t newEventMinutes = -1;          // its start time, -1 = none
-    int32_t viewEventIndex = -1;           // the event a double click in a view asked to edit
-    Date viewEventDate;
     HFONT listFont = nullptr;       // list/listfont, when one is stored
     HFONT listOwnFont = nullptr;    // the list control's own font (not ours to delete)
     bool geometryApplied = false;   // from then on moves and sizes are remembered
@@ -194,6 +190,8 @@ void restoreFromTray(Program& p);
 // selected event, or for an event just imported.
 void addEventOn(Program& p, const Date& date, int32_t minuteOfDay = -1);
 void editEventAt(Program& p, int32_t index);
+// The Event dialog over an alarm window; the window refreshes its own items.
+bool editEventFromAlarmWindow(Program& p, HWND owner, int32_t index);
 void editFirstSelectedEvent(Program& p);
 void openImportedEvent(Program& p, int32_t uniqueId);
 

@@ -20,6 +20,7 @@ PY = sys.executable
 DAY_IDS = [129 + d for d in range(1, 32)] + [699 + 40 * c + d for c in range(4) for d in range(1, 32)]
 STRIPS = {16: (429, 430, 431), 20: (1447, 1448, 1449), 24: (1450, 1451, 1452), 32: (1453, 1454, 1455)}
 CURSORS = (426, 427, 428)
+ALARM_PROGRAM_ICON = 2052   # the program icon while alarm windows are open
 
 
 def run(*args, cwd=None):
@@ -90,14 +91,14 @@ class Generated(unittest.TestCase):
         return read(os.path.join(self.out, name))
 
     def test_writes_exactly_the_declared_files(self):
-        expected = {"images.rc", "icon_101.ico"} | {"icon_%d.ico" % i for i in DAY_IDS}
+        expected = {"images.rc", "icon_101.ico", "icon_%d.ico" % ALARM_PROGRAM_ICON} | {"icon_%d.ico" % i for i in DAY_IDS}
         expected |= {"toolbar_%d.bmp" % i for ids in STRIPS.values() for i in ids}
         expected |= {"cursor_%d.cur" % i for i in CURSORS}
         self.assertEqual(set(os.listdir(self.out)), expected)
         rc = self.file("images.rc").decode("ascii").splitlines()
         statements = [l.split() for l in rc if l and not l.startswith("//")]
         declared = {(int(s[0]), s[1]) for s in statements}
-        want = {(101, "ICON")} | {(i, "ICON") for i in DAY_IDS}
+        want = {(101, "ICON"), (ALARM_PROGRAM_ICON, "ICON")} | {(i, "ICON") for i in DAY_IDS}
         want |= {(i, "BITMAP") for ids in STRIPS.values() for i in ids}
         want |= {(i, "CURSOR") for i in CURSORS}
         self.assertEqual(declared, want)
@@ -106,7 +107,7 @@ class Generated(unittest.TestCase):
             self.assertIn(s[2].strip('"'), expected)
 
     def test_icons_hold_32_bit_images_of_every_size_with_matching_masks(self):
-        for rid, sizes in [(101, (16, 32, 48))] + [(i, (16, 20, 24, 32)) for i in DAY_IDS]:
+        for rid, sizes in [(101, (16, 32, 48)), (ALARM_PROGRAM_ICON, (16, 32, 48))] + [(i, (16, 20, 24, 32)) for i in DAY_IDS]:
             with self.subTest(icon=rid):
                 kind, images = parse_icon(self.file("icon_%d.ico" % rid))
                 self.assertEqual(kind, 1)

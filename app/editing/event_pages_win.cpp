@@ -5,6 +5,7 @@
 #include <mmsystem.h>
 #include <shellapi.h>
 
+#include "app/alarms/alarm_actions.h"
 #include "app/editing/dialog_controls_win.h"
 #include "app/settings/app_settings.h"
 #include "common/env.h"
@@ -226,20 +227,9 @@ void colorCommand(HWND page, PageData& d, int id) {
 void runTaskTest(HWND page, PageData& d) {
     PageValues v = readPage(page, Page::Task);
     if (storePage(v, d.context.work->ev)) return;
-    std::string program = fieldText(d.context.work->ev.taskProgram);
-    SHELLEXECUTEINFOA info{};
-    info.cbSize = sizeof info;
-    info.fMask = SEE_MASK_FLAG_NO_UI;
-    info.hwnd = page;
-    info.lpVerb = "open";
-    info.lpFile = program.c_str();
-    info.nShow = SW_SHOWNORMAL;
-    if (!ShellExecuteExA(&info)) {
-        char text[512] = {};
-        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, GetLastError(), 0,
-                       text, sizeof text, nullptr);
-        showMessage(std::string(text) + "\n" + program, PromptButtons::Ok, PromptIcon::Warning);
-    }
+    // The same start as an alarm's: only a program named by its full path,
+    // with its failures reported.
+    runTaskProgram(fieldText(d.context.work->ev.taskProgram), true);
 }
 
 INT_PTR CALLBACK pageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -9,10 +9,12 @@
 #include <commctrl.h>
 
 #include <memory>
+#include <vector>
 
 #include "app/shell/logic/commands.h"
 #include "common/calendar_file.h"
 #include "driver/driver.h"
+#include "resources/dialogs/event_info_ids.h"
 
 using namespace tavrin;
 using namespace tavrin::driver;
@@ -139,6 +141,54 @@ TEST(ViewSwitchRestart, TheWeekViewComesBackAfterARestart) {
     ASSERT_TRUE(main);
     EXPECT_TRUE(waitFor([&] { return IsWindowVisible(child(main, 2013)) != FALSE; }, kWait));
     EXPECT_TRUE(IsWindowVisible(child(main, 20900)));
+    EXPECT_EQ(exitTavrin(*program, main, kWait), 0);
+}
+
+// A double click on the day view's time grid opens the Event dialog for a new
+// event on the shown day with a start time; Cancel leaves the file as it was.
+TEST(ViewDoubleClick, TheDayViewGridOpensTheEventDialogOnItsDayWithATime) {
+    setPreference("prompts", "askexit", 0);
+    setPreference("folders", "cleanonexit", 0);
+    setPreference("startup", "hidden", 0);
+    setPreference("view", "list", 0);
+    setPreference("view", "calendar_view", 3);
+    ScratchFolder dir{"viewdblclick"};
+    std::string cal = dir.file("mydata.bdy");
+    ASSERT_TRUE(writeFile(cal, serializeCalendar(calendarWith({"One"}))));
+    HWND main = nullptr;
+    auto program = startOnCalendar(tavrinExe(), cal, main);
+    ASSERT_TRUE(main);
+    const std::vector<uint8_t> before = readFile(cal);
+    PostMessageA(main, WM_COMMAND, cmd::DayView, 0);
+    HWND gridBar = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        gridBar = child(main, 20900);
+        return gridBar && IsWindowVisible(gridBar);
+    }, kWait));
+    // The grid ends at its scroll bar; its lowest rows hold times of day.
+    RECT bar{};
+    GetWindowRect(gridBar, &bar);
+    MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&bar), 2);
+    const LPARAM at = MAKELPARAM(bar.left - 30, bar.bottom - 12);
+    PostMessageA(main, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageA(main, WM_LBUTTONUP, 0, at);
+    PostMessageA(main, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    PostMessageA(main, WM_LBUTTONUP, 0, at);
+    HWND d = waitForDialogStartingWith(*program, "Event Information", kWait);
+    ASSERT_TRUE(d);
+    SYSTEMTIME now{};
+    GetLocalTime(&now);   // the program shows today's date in its day view
+    SYSTEMTIME date{}, start{};
+    EXPECT_EQ(sendWithData(*program, GetDlgItem(d, IDC_EVENT_DATE), DTM_GETSYSTEMTIME, 0, &date, sizeof date),
+              GDT_VALID);
+    EXPECT_EQ((std::vector<int>{date.wYear, date.wMonth, date.wDay}),
+              (std::vector<int>{now.wYear, now.wMonth, now.wDay}));
+    EXPECT_EQ(sendWithData(*program, GetDlgItem(d, IDC_EVENT_START_TIME), DTM_GETSYSTEMTIME, 0, &start,
+                           sizeof start),
+              GDT_VALID);
+    PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), LPARAM(GetDlgItem(d, IDCANCEL)));
+    EXPECT_TRUE(waitFor([&] { return !IsWindow(d); }, kWait));
+    EXPECT_EQ(readFile(cal), before);
     EXPECT_EQ(exitTavrin(*program, main, kWait), 0);
 }
 

@@ -23,6 +23,7 @@
 #include "app/mail/mail_delivery.h"
 #include "app/mail/smtp_library_win.h"
 #include "app/mail/smtp_request.h"
+#include "common/calendar_file.h"
 #include "common/env.h"
 #include "driver/driver.h"
 
@@ -342,6 +343,91 @@ TEST_F(SmtpSend, ReminderThroughTheProgramsLoader) {
             EXPECT_TRUE(prompt.shown.empty()) << c.what;
         }
     }
+}
+
+// The real program with the test clock: an alarm whose event has its e-mail
+// reminder on sends exactly one message through smtpsend.dll at the alarm's
+// minute, and the sent date reaches mydata.bdy at once, so the next tick and
+// the next start send nothing more.
+TEST_F(SmtpSend, AnAlarmSendsItsReminderOnceAndStoresTheSentDate) {
+    ScratchFolder dir{"alarmmail"};
+    const std::string cal = dir.file("mydata.bdy");
+    const std::string clock = dir.file("clock.txt");
+    auto setTime = [&](const char* t) { writeFile(clock, std::vector<uint8_t>(t, t + strlen(t))); };
+    setPreference("prompts", "askexit", 0);
+    setPreference("prompts", "newversionfreq", 0);
+    setPreference("folders", "cleanonexit", 0);
+    setPreference("startup", "hidden", 0);
+    setPreference("startup", "safestartup", 0);
+    setPreference("alarmlist", "alarmloops", 0);
+    setPreference("mapi", "usesmtp", 1);
+    setPreferenceText("mapi", "server", "127.0.0.1");
+    setPreference("mapi", "port", ports["plain"]);
+    setPreference("mapi", "SMTPSecurity", 0);
+    setPreference("mapi", "useauth", 0);
+    setPreferenceText("mapi", "from", "me@example.org");
+    setTime("2024-06-15 08:58");
+    SetEnvironmentVariableA("TAVRIN_TEST_CLOCK", clock.c_str());
+
+    EventTable t;
+    defaultCategories(t);
+    Event e;
+    newEvent(e, 6, 15, 2024, -1);
+    setField(e.name, "Dentist");
+    e.alarmAtStartup = 0;
+    e.alarmAtTime = 1;
+    e.alarmHour = 9;
+    e.alarmMinute = 0;
+    e.alarmDaysPrior = 0;
+    e.setAckThroughDate({6, 14, 2024});
+    e.ackStampMonth = 6, e.ackStampDay = 14, e.ackStampYear = 2024;
+    e.emailEnabled = 1;
+    e.emailDaysPrior = 0;
+    e.emailPrompt = 0;
+    e.emailAttachEnabled = 0;
+    e.emailSentMonth = 6, e.emailSentDay = 14, e.emailSentYear = 2024;   // the test clock's yesterday
+    setField(e.emailTo, "a@example.org");
+    addEvent(t, e, "", {});
+    ASSERT_TRUE(writeFile(cal, serializeCalendar(t)));
+    auto sentDate = [&] {
+        std::vector<uint8_t> bytes = readFile(cal);
+        EventTable back;
+        if (bytes.size() < kHeaderSize ||
+            !parseBody(bytes.data() + kHeaderSize, bytes.size() - kHeaderSize, back) || back.count() != 1)
+            return Date{};
+        const Event& ev = back.events[0].ev;
+        return Date{ev.emailSentMonth, ev.emailSentDay, ev.emailSentYear};
+    };
+
+    const int before = messageCount();
+    HWND main = nullptr;
+    auto program = startOnCalendar(tavrinTestExe(), cal, main);
+    ASSERT_TRUE(main);
+    setTime("2024-06-15 09:00");
+    if (!waitFor([&] { return messageCount() == before + 1; }, kWait)) {
+        MessageBoxInfo box = waitForMessageBox(*program, 1000);
+        ADD_FAILURE() << "no message arrived; " << (box.window ? "the program says: " + box.text : "no message box")
+                      << (waitForWindow(*program, "TavrinAlarmWindow", 1000, true) ? " (alarm window open)" : "");
+        if (box.window) answer(box, IDOK);
+        exitTavrin(*program, main, kWait);
+        return;
+    }
+    auto msg = message(before + 1);
+    EXPECT_EQ(msg["server"], "plain");
+    EXPECT_EQ(msg["mail_from"], "me@example.org");
+    EXPECT_EQ(msg["rcpt"], "a@example.org");
+    EXPECT_EQ(msg["subject"], "Scheduled Event: Dentist");
+    EXPECT_TRUE(waitFor([&] { return sentDate() == (Date{6, 15, 2024}); }, kWait));
+    // The next minutes and a restart on the same day send nothing more.
+    setTime("2024-06-15 09:02");
+    Sleep(3000);
+    EXPECT_EQ(exitTavrin(*program, main, kWait), 0);
+    program = startOnCalendar(tavrinTestExe(), cal, main);
+    ASSERT_TRUE(main);
+    Sleep(3000);
+    EXPECT_EQ(messageCount(), before + 1);
+    EXPECT_EQ(exitTavrin(*program, main, kWait), 0);
+    SetEnvironmentVariableA("TAVRIN_TEST_CLOCK", nullptr);
 }
 
 }  // namespace

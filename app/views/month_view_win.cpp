@@ -1,4 +1,5 @@
 #include "app/views/month_view_win.h"
+#include "app/views/gdi_draw_win.h"
 
 #include <commctrl.h>
 
@@ -13,31 +14,6 @@ namespace {
 const char* const kMonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
                                      "July",    "August",   "September", "October", "November", "December"};
 const char* const kWeekdayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-
-RECT toRECT(const Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
-Rect toRect(const RECT& r) { return Rect{r.left, r.top, r.right, r.bottom}; }
-
-void fillRect(HDC dc, const RECT& r, COLORREF color) {
-    COLORREF old = SetBkColor(dc, color);
-    ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
-    SetBkColor(dc, old);
-}
-
-void line(HDC dc, int32_t x1, int32_t y1, int32_t x2, int32_t y2, COLORREF color) {
-    HPEN pen = CreatePen(PS_SOLID, 1, color);
-    HGDIOBJ old = SelectObject(dc, pen);
-    MoveToEx(dc, x1, y1, nullptr);
-    LineTo(dc, x2, y2);
-    SelectObject(dc, old);
-    DeleteObject(pen);
-}
-
-void frameRect(HDC dc, const RECT& r, COLORREF color) {
-    line(dc, r.left, r.top, r.right - 1, r.top, color);
-    line(dc, r.right - 1, r.top, r.right - 1, r.bottom - 1, color);
-    line(dc, r.right - 1, r.bottom - 1, r.left, r.bottom - 1, color);
-    line(dc, r.left, r.bottom - 1, r.left, r.top, color);
-}
 
 void triangle(HDC dc, const POINT (&pts)[3], COLORREF color) {
     HBRUSH brush = CreateSolidBrush(color);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <unordered_set>
 
@@ -55,6 +56,9 @@ void RecordIdTable::unload() {
 
 int32_t RecordIdTable::append(const std::string& entryId, int32_t child, int32_t month, int32_t day,
                               int32_t year, const char* failText) {
+    // IDs are handed out once each and never reused: when the last one the
+    // record can hold is gone, nothing more can be added.
+    if (nextId_ < 1 || nextId_ == std::numeric_limits<int32_t>::max()) return 0;
     try {
         RecordIdEntry e;
         e.entryId = entryId;

@@ -2,6 +2,8 @@
 // written independently of the reader.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "addin/record_id_table.h"
 #include "support/test_env.h"
 
@@ -105,6 +107,17 @@ TEST(RecordIdTable, EntryIdLengthLimit) {
     EXPECT_EQ(t.addMasterId(std::string(300, 'B')), 0);
     EXPECT_FALSE(t.detachChildId("A", std::string(256, 'C'), 0, 0, 0));
     EXPECT_EQ(t.entries().size(), 1u);
+}
+
+// A table whose next ID is the largest the record holds adds nothing more
+// (the counter never wraps into IDs already in use).
+TEST(RecordIdTable, NoIdsLeftAddsNothing) {
+    test::TestEnv env;
+    RecordIdTable t;
+    t.assign({}, std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(t.findOrAddId("A", 0, 0, 0, 0), 0);
+    EXPECT_EQ(t.addMasterId("B"), 0);
+    EXPECT_TRUE(t.entries().empty());
 }
 
 TEST(RecordIdFile, Fixtures) {

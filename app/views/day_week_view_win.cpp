@@ -291,22 +291,7 @@ bool DayWeekView::attach(HWND main) {
     weekends_ = CreateWindowExA(0, "BUTTON", "Show Weekends", WS_CHILD | BS_AUTOCHECKBOX, 0, 0, 110, 20,
                                 main, HMENU(INT_PTR(kShowWeekendsId)), inst, nullptr);
     if (weekends_) SendMessageA(weekends_, WM_SETFONT, WPARAM(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
-    tooltip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, main, nullptr,
-                               inst, nullptr);
-    if (tooltip_) {
-        TOOLINFOA ti{};
-        ti.cbSize = TTTOOLINFOA_V1_SIZE;
-        ti.uFlags = TTF_TRACK | TTF_ABSOLUTE | TTF_IDISHWND;
-        ti.hwnd = main;
-        ti.uId = UINT_PTR(main);
-        ti.lpszText = const_cast<char*>("");
-        SendMessageA(tooltip_, TTM_ADDTOOLA, 0, LPARAM(&ti));
-        HDC screen = GetDC(nullptr);
-        int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-        ReleaseDC(nullptr, screen);
-        SendMessageA(tooltip_, TTM_SETMAXTIPWIDTH, 0, MulDiv(400, dpi, 96));
-    }
+    tooltip_ = createTrackingTooltip(main, main);
     return bandBar_ && gridBar_ && weekends_;
 }
 

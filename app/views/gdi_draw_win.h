@@ -1,5 +1,5 @@
-// Small drawing helpers shared by the calendar views: rectangles between the
-// portable and the GDI form, solid fills, one-pixel lines and frames.
+// Small helpers shared by the calendar views: rectangles between the portable
+// and the GDI form, solid fills, one-pixel lines and frames, the hover tooltip.
 #pragma once
 
 #include <windows.h>
@@ -19,5 +19,9 @@ void fillRect(HDC dc, const RECT& r, COLORREF color);
 void line(HDC dc, int32_t x1, int32_t y1, int32_t x2, int32_t y2, COLORREF color);
 // A one-pixel frame just inside r.
 void frameRect(HDC dc, const RECT& r, COLORREF color);
+
+// The hover tooltip of a view: a tracking tip owned by `owner` for the whole
+// of `tool`, with an empty text and lines up to 400 pixels at 96 dpi.
+HWND createTrackingTooltip(HWND owner, HWND tool);
 
 }  // namespace tavrin::views

@@ -331,22 +331,7 @@ bool MonthView::attach(HWND main) {
     if (!panel_) return false;
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
     InitCommonControlsEx(&icc);
-    tooltip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, main, nullptr,
-                               inst, nullptr);
-    if (tooltip_) {
-        TOOLINFOA ti{};
-        ti.cbSize = TTTOOLINFOA_V1_SIZE;
-        ti.uFlags = TTF_TRACK | TTF_ABSOLUTE | TTF_IDISHWND;
-        ti.hwnd = panel_;
-        ti.uId = UINT_PTR(panel_);
-        ti.lpszText = const_cast<char*>("");
-        SendMessageA(tooltip_, TTM_ADDTOOLA, 0, LPARAM(&ti));
-        HDC screen = GetDC(nullptr);
-        int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-        ReleaseDC(nullptr, screen);
-        SendMessageA(tooltip_, TTM_SETMAXTIPWIDTH, 0, MulDiv(400, dpi, 96));
-    }
+    tooltip_ = createTrackingTooltip(main, panel_);
     return true;
 }
 

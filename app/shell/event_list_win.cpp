@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/categories/category_filter.h"
 #include "app/shell/logic/commands.h"
 #include "app/shell/logic/main_window_rules.h"
 #include "common/file_dialog_win.h"
@@ -31,16 +32,45 @@ std::string shortDate(const Date& d) {
     return text;
 }
 
+namespace {
+
+// The category filter over the table's current list and the include settings,
+// built again whenever either differs from what it was built from.
+const categories::CategoryFilter& currentCategoryFilter() {
+    static categories::CategoryFilter filter;
+    static std::vector<Category> builtFrom;
+    static categories::CategoryFilterSettings builtWith{-99, -99};
+    static bool built = false;
+    const EventTable& table = g_program->table;
+    const categories::CategoryFilterSettings now{appSettings().include.catFilterType,
+                                                 appSettings().include.catAllOtherDisplay};
+    const bool same = built && now.type == builtWith.type && now.allOthers == builtWith.allOthers &&
+                      builtFrom.size() == table.categories.size() &&
+                      (builtFrom.empty() || std::memcmp(builtFrom.data(), table.categories.data(),
+                                                        builtFrom.size() * sizeof(Category)) == 0);
+    if (!same) {
+        filter = categories::CategoryFilter(table, now);
+        builtFrom = table.categories;
+        builtWith = now;
+        built = true;
+    }
+    return filter;
+}
+
+}  // namespace
+
 bool listed(const Event& e) {
     if (e.isTombstone()) return false;
     if (!e.shown && !appSettings().include.disabled) return false;
+    bool typeIncluded = true;
     switch (e.type) {
-    case Birthday: return appSettings().include.birthdays != 0;
-    case Anniversary: return appSettings().include.anniversaries != 0;
-    case Scheduled: return appSettings().include.scheduled != 0;
-    case Holiday: return appSettings().include.holidays != 0;
-    default: return true;
+    case Birthday: typeIncluded = appSettings().include.birthdays != 0; break;
+    case Anniversary: typeIncluded = appSettings().include.anniversaries != 0; break;
+    case Scheduled: typeIncluded = appSettings().include.scheduled != 0; break;
+    case Holiday: typeIncluded = appSettings().include.holidays != 0; break;
+    default: break;
     }
+    return typeIncluded && currentCategoryFilter().passes(e);
 }
 
 size_t selectedListCount(Program& p) {

@@ -39,12 +39,14 @@ void RecordIdTable::startEmpty() {
     entries_.clear();
     nextId_ = 1;
     loaded_ = true;
+    dropIndex();
 }
 
 void RecordIdTable::assign(std::vector<RecordIdEntry> entries, int32_t nextId) {
     entries_ = std::move(entries);
     nextId_ = nextId;
     loaded_ = true;
+    dropIndex();
 }
 
 void RecordIdTable::unload() {
@@ -52,6 +54,22 @@ void RecordIdTable::unload() {
     entries_.shrink_to_fit();
     nextId_ = 1;
     loaded_ = false;
+    dropIndex();
+    byEntryId_.clear();
+    byId_.clear();
+}
+
+void RecordIdTable::buildIndex() const {
+    if (indexed_) return;
+    byEntryId_.clear();
+    byId_.clear();
+    byEntryId_.reserve(entries_.size());
+    byId_.reserve(entries_.size());
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        byEntryId_[entries_[i].entryId].push_back(i);
+        byId_.emplace(entries_[i].id, i);   // the first entry of an ID wins
+    }
+    indexed_ = true;
 }
 
 int32_t RecordIdTable::append(const std::string& entryId, int32_t child, int32_t month, int32_t day,
@@ -60,6 +78,7 @@ int32_t RecordIdTable::append(const std::string& entryId, int32_t child, int32_t
     // record can hold is gone, nothing more can be added.
     if (nextId_ < 1 || nextId_ == std::numeric_limits<int32_t>::max()) return 0;
     try {
+        buildIndex();
         RecordIdEntry e;
         e.entryId = entryId;
         e.id = nextId_;
@@ -68,6 +87,12 @@ int32_t RecordIdTable::append(const std::string& entryId, int32_t child, int32_t
         e.day = day;
         e.year = year;
         entries_.push_back(std::move(e));
+        try {
+            byEntryId_[entryId].push_back(entries_.size() - 1);
+            byId_.emplace(nextId_, entries_.size() - 1);
+        } catch (const std::bad_alloc&) {
+            dropIndex();
+        }
     } catch (const std::bad_alloc&) {
         showMessage(format(failText, (long long)((entries_.size() + 1) * kLutEntrySizeV2)));
         return 0;
@@ -82,22 +107,24 @@ int32_t RecordIdTable::findOrAddId(const std::string& entryId, int32_t isChild, 
         showMessage(format("EntryID too long: %d", (long long)entryId.size()));
         return 0;
     }
-    for (const auto& e : entries_) {
-        if (e.entryId != entryId) continue;
-        if (isChild ? (e.child != 0 && sameDate(e, month, day, year)) : true) return e.id;
-    }
+    buildIndex();
+    auto it = byEntryId_.find(entryId);
+    if (it != byEntryId_.end())
+        for (size_t i : it->second) {
+            const RecordIdEntry& e = entries_[i];
+            if (isChild ? (e.child != 0 && sameDate(e, month, day, year)) : true) return e.id;
+        }
     if (isChild) return append(entryId, 1, month, day, year, "Failed to reallocate %d memory");
     return append(entryId, 0, 0, 0, 0, "Failed to reallocate %d memory");
 }
 
 bool RecordIdTable::findById(int32_t id, RecordIdEntry& out) const {
     if (!loaded_) return false;
-    for (const auto& e : entries_)
-        if (e.id == id) {
-            out = e;
-            return true;
-        }
-    return false;
+    buildIndex();
+    auto it = byId_.find(id);
+    if (it == byId_.end()) return false;
+    out = entries_[it->second];
+    return true;
 }
 
 int32_t RecordIdTable::addMasterId(const std::string& entryId) {
@@ -108,64 +135,81 @@ int32_t RecordIdTable::addMasterId(const std::string& entryId) {
 bool RecordIdTable::removeIdEntry(const std::string& entryId, int32_t child, int32_t month,
                                   int32_t day, int32_t year) {
     if (!loaded_) return false;
-    for (size_t i = 0; i < entries_.size(); ++i) {
+    buildIndex();
+    auto it = byEntryId_.find(entryId);
+    if (it == byEntryId_.end()) return false;
+    for (size_t i : it->second) {
         const RecordIdEntry& e = entries_[i];
-        if (e.entryId != entryId || e.child != child) continue;
+        if (e.child != child) continue;
         if (child && !sameDate(e, month, day, year)) continue;
         entries_.erase(entries_.begin() + long(i));
+        dropIndex();
         return true;
     }
     return false;
 }
 
-int32_t RecordIdTable::removeIdsForEntryId(const std::string& entryId) {
-    if (!loaded_) return 0;
+int32_t RecordIdTable::removeIdsFor(const std::unordered_set<std::string>& entryIds,
+                                    const std::unordered_set<int32_t>& ids) {
+    if (!loaded_ || (entryIds.empty() && ids.empty())) return 0;
     size_t before = entries_.size();
-    std::vector<RecordIdEntry> kept;
-    kept.reserve(entries_.size());
-    for (auto& e : entries_)
-        if (e.entryId != entryId) kept.push_back(std::move(e));
-    entries_ = std::move(kept);
-    return int32_t(before - entries_.size());
+    size_t out = 0;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        if (entryIds.count(entries_[i].entryId) || ids.count(entries_[i].id)) continue;
+        if (out != i) entries_[out] = std::move(entries_[i]);
+        ++out;
+    }
+    entries_.resize(out);
+    if (out != before) dropIndex();
+    return int32_t(before - out);
+}
+
+int32_t RecordIdTable::removeIdsForEntryId(const std::string& entryId) {
+    return removeIdsFor({entryId}, {});
 }
 
 int32_t RecordIdTable::removeIdsById(int32_t id) {
-    if (!loaded_) return 0;
-    size_t before = entries_.size();
-    std::vector<RecordIdEntry> kept;
-    kept.reserve(entries_.size());
-    for (auto& e : entries_)
-        if (e.id != id) kept.push_back(std::move(e));
-    entries_ = std::move(kept);
-    return int32_t(before - entries_.size());
+    return removeIdsFor({}, {id});
 }
 
 bool RecordIdTable::detachChildId(const std::string& masterEntryId, const std::string& newEntryId,
                                   int32_t month, int32_t day, int32_t year) {
     if (!loaded_ || newEntryId.size() > kMaxEntryIdLength) return false;
-    for (auto& e : entries_)
-        if (e.entryId == masterEntryId && e.child != 0 && sameDate(e, month, day, year)) {
+    buildIndex();
+    auto it = byEntryId_.find(masterEntryId);
+    if (it == byEntryId_.end()) return false;
+    for (size_t i : it->second) {
+        RecordIdEntry& e = entries_[i];
+        if (e.child != 0 && sameDate(e, month, day, year)) {
             e.entryId = newEntryId;
             e.child = 0;
             e.month = e.day = e.year = 0;
+            dropIndex();
             return true;
         }
+    }
     return false;
 }
 
 int32_t RecordIdTable::countChildIds(const std::string& entryId) const {
     if (!loaded_) return 0;
+    buildIndex();
+    auto it = byEntryId_.find(entryId);
+    if (it == byEntryId_.end()) return 0;
     int32_t n = 0;
-    for (const auto& e : entries_)
-        if (e.entryId == entryId && e.child != 0) ++n;
+    for (size_t i : it->second)
+        if (entries_[i].child != 0) ++n;
     return n;
 }
 
 bool RecordIdTable::childIdAt(const std::string& entryId, int32_t k, RecordIdEntry& out) const {
     if (!loaded_ || k < 0) return false;
-    for (const auto& e : entries_)
-        if (e.entryId == entryId && e.child != 0 && k-- == 0) {
-            out = e;
+    buildIndex();
+    auto it = byEntryId_.find(entryId);
+    if (it == byEntryId_.end()) return false;
+    for (size_t i : it->second)
+        if (entries_[i].child != 0 && k-- == 0) {
+            out = entries_[i];
             return true;
         }
     return false;
@@ -175,6 +219,7 @@ void RecordIdTable::resetIdTable() {
     if (!loaded_) return;
     entries_.clear();
     nextId_ = 1;
+    dropIndex();
 }
 
 // ---- the file ---------------------------------------------------------------

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace tavrin {
@@ -47,6 +49,10 @@ public:
                        int32_t year);
     int32_t removeIdsForEntryId(const std::string& entryId);
     int32_t removeIdsById(int32_t id);
+    // One pass for the end of a run: drops every entry of those entry IDs and
+    // every entry with one of those IDs. Returns how many went.
+    int32_t removeIdsFor(const std::unordered_set<std::string>& entryIds,
+                         const std::unordered_set<int32_t>& ids);
     // The child of the master with that date becomes a master of newEntryId,
     // keeping its ID.
     bool detachChildId(const std::string& masterEntryId, const std::string& newEntryId,
@@ -62,9 +68,18 @@ private:
     int32_t append(const std::string& entryId, int32_t child, int32_t month, int32_t day,
                    int32_t year, const char* failText);
 
+    // Lookups go through an index (entry ID -> positions in table order, ID ->
+    // first position), built on first use after a removal and kept up to date
+    // by appends, so that a full read stays linear.
+    void buildIndex() const;
+    void dropIndex() const { indexed_ = false; }
+
     bool loaded_ = false;
     std::vector<RecordIdEntry> entries_;
     int32_t nextId_ = 1;
+    mutable bool indexed_ = false;
+    mutable std::unordered_map<std::string, std::vector<size_t>> byEntryId_;
+    mutable std::unordered_map<int32_t, size_t> byId_;
 };
 
 enum class LutLoad {

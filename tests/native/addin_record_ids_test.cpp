@@ -262,3 +262,66 @@ TEST(RecordIdFile, SavedImageRoundTrips) {
     EXPECT_EQ(entries[1].year, 2028);
     EXPECT_EQ(entries[2].entryId, "M");
 }
+
+// The table keeps an index for its lookups; a long mixed sequence of
+// operations must answer exactly as a plain scan of the entries would.
+TEST(RecordIdTable, IndexedLookupsAgreeWithAScanAfterMixedOperations) {
+    test::TestEnv env;
+    RecordIdTable t = loaded();
+    uint32_t seed = 12345;
+    auto next = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    auto scanFirst = [&](const std::string& eid, bool child, int d) -> int32_t {
+        for (const auto& e : t.entries())
+            if (e.entryId == eid && (!child || (e.child && e.day == d && e.month == 1 && e.year == 2025)))
+                return e.id;
+        return 0;
+    };
+    for (int step = 0; step < 3000; ++step) {
+        std::string eid = "E" + std::to_string(next(40));
+        int d = 1 + int(next(5));
+        switch (next(7)) {
+        case 0: case 1: {
+            int32_t expect = scanFirst(eid, false, 0);
+            int32_t got = t.findOrAddId(eid, 0, 0, 0, 0);
+            if (expect) EXPECT_EQ(got, expect) << step;
+            else EXPECT_EQ(got, t.nextId() - 1) << step;
+            break;
+        }
+        case 2: {
+            int32_t expect = scanFirst(eid, true, d);
+            int32_t got = t.findOrAddId(eid, 1, 1, d, 2025);
+            if (expect) EXPECT_EQ(got, expect) << step;
+            break;
+        }
+        case 3: t.removeIdEntry(eid, 1, 1, d, 2025); break;
+        case 4: if (next(4) == 0) t.removeIdsForEntryId(eid); break;
+        case 5: t.detachChildId(eid, "D" + std::to_string(step), 1, d, 2025); break;
+        default: {
+            int32_t id = 1 + int32_t(next(uint32_t(t.nextId())));
+            RecordIdEntry got;
+            const RecordIdEntry* expect = nullptr;
+            for (const auto& e : t.entries())
+                if (e.id == id) { expect = &e; break; }
+            ASSERT_EQ(t.findById(id, got), expect != nullptr) << step;
+            if (expect) EXPECT_EQ(got.entryId, expect->entryId) << step;
+            int32_t children = 0;
+            for (const auto& e : t.entries()) children += e.entryId == eid && e.child;
+            EXPECT_EQ(t.countChildIds(eid), children) << step;
+        }
+        }
+    }
+    // The batch removal drops exactly the named entry IDs and IDs.
+    std::vector<RecordIdEntry> before = t.entries();
+    ASSERT_FALSE(before.empty());
+    int32_t someId = before.back().id;
+    size_t expectGone = 0;
+    for (const auto& e : before) expectGone += (e.entryId == "E3" || e.id == someId);
+    EXPECT_EQ(size_t(t.removeIdsFor({"E3"}, {someId})), expectGone);
+    for (const auto& e : t.entries()) {
+        EXPECT_NE(e.entryId, "E3");
+        EXPECT_NE(e.id, someId);
+    }
+}

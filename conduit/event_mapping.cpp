@@ -310,16 +310,22 @@ void copyText(char* field, size_t size, const std::string& text) { setField(fiel
 }  // namespace
 
 int32_t updateOrAddEvent(EventTable& table, const SyncRecord& r, const MappingSettings& s) {
+    int32_t index = -1;
+    for (int32_t i = 0; i < table.count(); ++i)
+        if (table.events[size_t(i)].ev.outlookRecordId == r.recordId) {
+            index = i;
+            break;
+        }
+    return writeRecordToEvent(table, r, s, index);
+}
+
+int32_t writeRecordToEvent(EventTable& table, const SyncRecord& r, const MappingSettings& s,
+                           int32_t index) {
     bool takeNote = !(s.filter.option == 1 && !passesOutlookCategoryFilter(r, s.filter));
+    if (index >= table.count()) index = -1;
     try {
         std::string note = takeNote ? recordNote(r) : std::string();
         std::vector<ExceptionDate> exceptions = recordExceptions(r);
-        int32_t index = -1;
-        for (int32_t i = 0; i < table.count(); ++i)
-            if (table.events[size_t(i)].ev.outlookRecordId == r.recordId) {
-                index = i;
-                break;
-            }
         bool isNew = index < 0;
         if (isNew) {
             StoredEvent fresh;

@@ -37,6 +37,10 @@ std::optional<std::string> yearlyIntervalWarning(const SyncRecord& record);
 // recordId or appends a new one. Returns the event's index, -1 when memory
 // runs out.
 int32_t updateOrAddEvent(EventTable& table, const SyncRecord& record, const MappingSettings& s);
+// The same for a caller that already knows the paired event: `index` is
+// overwritten, or (index -1) a new event is appended.
+int32_t writeRecordToEvent(EventTable& table, const SyncRecord& record, const MappingSettings& s,
+                           int32_t index);
 
 // The fast-sync conflict test: whether the event, converted, equals the record.
 bool recordEqualsEvent(const StoredEvent& event, const SyncRecord& record, const MappingSettings& s);

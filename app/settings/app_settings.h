@@ -59,6 +59,7 @@ struct AppSettings {
         int32_t count = 0;                 // nCount
         std::vector<uint8_t> data;         // v1Data: count records
         int32_t autoupdate, autohour, autominute, lastmonth, lastday, lastyear;
+        int32_t maxkb, timeout;            // download limits: largest calendar, seconds
     } subscriptions;
 
     struct Toolbar {

@@ -66,6 +66,8 @@ std::vector<PrefEntry> buildTable() {
         INT("subscriptions", "lastmonth", 0, 0, subscriptions.lastmonth),
         INT("subscriptions", "lastday", 0, 0, subscriptions.lastday),
         INT("subscriptions", "lastyear", 0, 0, subscriptions.lastyear),
+        INT("subscriptions", "maxkb", C, 10240, subscriptions.maxkb),
+        INT("subscriptions", "timeout", C, 60, subscriptions.timeout),
         // toolbar
         INT("toolbar", "labels", C, 1, toolbar.labels),
         INT("toolbar", "tips", C, 1, toolbar.tips),

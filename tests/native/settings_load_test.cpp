@@ -168,7 +168,9 @@ TEST(PrefTable, CoversEveryKeyOnce) {
             EXPECT_TRUE(k.intField(a) || k.textField(a) || k.blockField(a)) << s << "/" << k.name;
         }
     }
-    EXPECT_EQ(prefKeys().size(), 385u);   // every key of the master list and prompts/updatehost
+    // every key of the master list, prompts/updatehost and the download limits
+    // subscriptions/maxkb and subscriptions/timeout
+    EXPECT_EQ(prefKeys().size(), 387u);
     EXPECT_FALSE(isApplicationSection("outlook"));
     EXPECT_TRUE(isApplicationSection("MiscPrefs"));
     EXPECT_EQ(applicationSections().size(), 24u);

@@ -77,6 +77,7 @@ AlarmWindowHooks alarmWindowHooks() {
         calendarEventsChanged(*g_program);
     };
     h.icalSave = [](HWND, int32_t index) { exportEvents(*g_program, {index}, false); };
+    h.copyEvent = [](HWND owner, int32_t index) { copyEvents(*g_program, owner, {index}); };
     h.help = [](HWND) { openHelpContents(*g_program); };
     h.windowsChanged = [] { updateAlarmIcons(*g_program); };
     h.dateFormat = [](const Date& d) { return shortDate(d); };

@@ -239,6 +239,7 @@ void runEventCommand(Program& p, int32_t id, int32_t index, const Date& date) {
         alarmScheduler().clearAcknowledgmentAt(index, date);   // refreshes the views
         break;
     case panel::SaveEvent: exportEvents(p, {index}, false); break;
+    case panel::CopyEvent: copyEvents(p, p.mainWindow, {index}); break;
     default: break;
     }
 }
@@ -253,7 +254,7 @@ void calendarContextMenu(Program& p, int32_t x, int32_t y) {
     if (l.cellAt(x, y, row, column)) {
         const views::MonthCell& cell =
             p.month.grid().cells[size_t(row * views::kMonthColumns + column)];
-        items = dayMenu(!cell.events.empty(), false);
+        items = dayMenu(!cell.events.empty(), canPasteOnDay(p));
         p.contextDay = cell.date;
     } else if (l.weekdays.contains(x, y)) {
         items = {MenuItem{cmd::WeekStartsOn, findCommand(cmd::WeekStartsOn)->menuText, {}}};

@@ -61,13 +61,16 @@ void configureCalendarViews(Program& p) {
     d.statusText = statusText;
     d.contextMenu = [](int32_t menuId, POINT screen, int32_t event, const Date& date) {
         Program& q = *g_program;
-        HMENU menu = buildMenu(dayPanelMenuItems(menuId), true);
+        std::vector<MenuItem> items = dayPanelMenuItems(menuId);
+        if (event < 0 && canPasteOnDay(q)) items.push_back(MenuItem{cmd::ViewPaste, "Paste", {}});
+        HMENU menu = buildMenu(items, true);
         int32_t id = int32_t(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, 0,
                                             q.mainWindow, nullptr));
         DestroyMenu(menu);
         if (!id) return;
         if (event >= 0) runEventCommand(q, id, event, date);
         else if (id == views::kCommandAddEventOnDay) openNewEventAt(q, date, -1);
+        else if (id == cmd::ViewPaste) pasteFromClipboard(q, date);
     };
     d.showWeekendsChanged = [](bool on) {
         Program& q = *g_program;

@@ -198,7 +198,9 @@ bool commandEnabled(int32_t id) {
     case cmd::Edit:
     case cmd::ListEdit:
     case cmd::ListEditEnter:
-    case cmd::IcalSave: return selected >= 1 && p.view.listShown;
+    case cmd::IcalSave:
+    case cmd::Copy: return selected >= 1 && p.view.listShown;
+    case cmd::Paste: return !env().busy.googleSync && clipboardHoldsEvents(p);
     default: return true;
     }
 }
@@ -386,6 +388,11 @@ void runCommand(Program& p, int32_t id) {
     case cmd::ListEdit:
     case cmd::ListEditEnter: editFirstSelectedEvent(p); break;
     case cmd::ViewAdd: addEventOn(p, p.contextDay); break;
+    case cmd::Copy: copyEvents(p, p.mainWindow, selectedListIndexes(p)); break;
+    case cmd::Paste: pasteFromClipboard(p, std::nullopt); break;
+    case cmd::ViewPaste:
+        if (p.contextDay.month) pasteFromClipboard(p, p.contextDay);
+        break;
     case panel::AddOnDay: addEventOn(p, p.month.panelDate()); break;
     case cmd::IncludeBirthdays:
     case cmd::IncludeAnniversaries:
@@ -793,6 +800,10 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
             GetWindowRect(hwnd, &outer);
             appSettings().windows.position = storedPairText(outer.left, outer.top);
         }
+        return 0;
+    case WM_INITMENUPOPUP:
+        // The clipboard may have changed since the last selection change.
+        refreshMenuStates(HMENU(wParam), commandEnabled);
         return 0;
     case WM_COMMAND:
         if (HIWORD(wParam) == CBN_SELCHANGE && (HWND(lParam) == p.monthList || HWND(lParam) == p.yearList)) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,10 @@ std::vector<int32_t> selectedListIndexes(Program& p);
 bool everySelectedAcknowledged(Program& p);
 void refillList(Program& p, int32_t selectNear = -1);
 void listCellText(Program& p, int row, int column, char* out, int size);
+// The texts of the list's displayed columns for the event, in column order;
+// unlimited (when given) marks the columns whose text is not cut on copying.
+std::vector<std::string> listRowCells(Program& p, const StoredEvent& s,
+                                      std::vector<bool>* unlimited = nullptr);
 void createList(Program& p);
 void applyListLook(Program& p);
 void chooseListFont(Program& p);
@@ -194,6 +199,18 @@ void editEventAt(Program& p, int32_t index);
 bool editEventFromAlarmWindow(Program& p, HWND owner, int32_t index);
 void editFirstSelectedEvent(Program& p);
 void openImportedEvent(Program& p, int32_t uniqueId);
+
+// ---- Copy and paste of events (clipboard_win.cpp) ----
+// Puts the events at the table indexes on the clipboard (the private block
+// and the list columns as text). False after a message.
+bool copyEvents(Program& p, HWND owner, const std::vector<int32_t>& indexes);
+// The private format is on the clipboard.
+bool clipboardHoldsEvents(Program& p);
+// The block on the clipboard reads and every event in it falls on one date.
+bool canPasteOnDay(Program& p);
+// Appends the clipboard's events (placed on the target day when given and
+// possible), then saves and refreshes. A damaged block adds nothing.
+void pasteFromClipboard(Program& p, const std::optional<Date>& target);
 
 // ---- iCalendar commands (ical_commands_win.cpp) ----
 void afterImport(Program& p, const ical::ImportResult& result, bool openSingle);

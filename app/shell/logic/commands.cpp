@@ -99,7 +99,8 @@ std::map<int32_t, bool>& availability() {
         {cmd::ListFont, true}, {cmd::ListFont2, true},
         {cmd::Add, true}, {cmd::TrayAdd, true}, {cmd::ViewAdd, true}, {cmd::Edit, true},
         {cmd::ListEdit, true}, {cmd::ListEditEnter, true}, {panel::AddOnDay, true},
-        {panel::Edit, true},
+        {panel::Edit, true}, {cmd::Copy, true}, {cmd::Paste, true}, {cmd::ViewPaste, true},
+        {panel::CopyEvent, true},
     };
     return a;
 }

@@ -1,0 +1,105 @@
+// Copy and paste of events through the clipboard: the private block and the
+// plain-text rows of the list's columns go on together; pasting reads the
+// block back through the checked reader.
+#include "shell_win.h"
+
+#include <cstring>
+
+#include "app/editing/event_clipboard.h"
+#include "common/env.h"
+
+namespace tavrin::shell {
+
+namespace {
+
+// Global memory holding the bytes (and a NUL after them for text), or null.
+HGLOBAL globalCopy(const void* data, size_t size, bool text) {
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, size + (text ? 1 : 0));
+    if (!h) return nullptr;
+    auto* to = static_cast<uint8_t*>(GlobalLock(h));
+    if (!to) {
+        GlobalFree(h);
+        return nullptr;
+    }
+    if (size) std::memcpy(to, data, size);
+    if (text) to[size] = 0;
+    GlobalUnlock(h);
+    return h;
+}
+
+// The private block on the clipboard, copied out; empty when there is none.
+std::vector<uint8_t> clipboardBlock(Program& p) {
+    std::vector<uint8_t> bytes;
+    if (!p.clipboardFormat || !IsClipboardFormatAvailable(p.clipboardFormat)) return bytes;
+    if (!OpenClipboard(p.mainWindow)) return bytes;
+    if (HANDLE h = GetClipboardData(p.clipboardFormat)) {
+        const SIZE_T size = GlobalSize(h);
+        if (const void* data = GlobalLock(h)) {
+            bytes.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+            GlobalUnlock(h);
+        }
+    }
+    CloseClipboard();
+    return bytes;
+}
+
+}  // namespace
+
+bool copyEvents(Program& p, HWND owner, const std::vector<int32_t>& indexes) {
+    const std::vector<uint8_t> block = editing::writeEventBlock(p.table, indexes);
+    if (block.empty()) return false;
+    HGLOBAL data = globalCopy(block.data(), block.size(), false);
+    if (!data) {
+        showMessage("Insufficient memory error.");
+        return false;
+    }
+    if (!OpenClipboard(owner ? owner : p.mainWindow)) {
+        GlobalFree(data);
+        showMessage("Failed to open the clipboard");
+        return false;
+    }
+    EmptyClipboard();
+    if (!SetClipboardData(p.clipboardFormat, data)) GlobalFree(data);
+
+    std::vector<std::vector<std::string>> rows;
+    std::vector<bool> unlimited;
+    for (int32_t i : indexes) {
+        if (i < 0 || i >= p.table.count()) continue;
+        rows.push_back(listRowCells(p, p.table.events[size_t(i)], &unlimited));
+    }
+    const std::string text = editing::eventRowsText(rows, unlimited);
+    if (HGLOBAL plain = globalCopy(text.data(), text.size(), true))
+        if (!SetClipboardData(CF_TEXT, plain)) GlobalFree(plain);
+    CloseClipboard();
+    return true;
+}
+
+bool clipboardHoldsEvents(Program& p) {
+    return p.clipboardFormat && IsClipboardFormatAvailable(p.clipboardFormat);
+}
+
+bool canPasteOnDay(Program& p) {
+    if (!clipboardHoldsEvents(p)) return false;
+    const std::vector<uint8_t> block = clipboardBlock(p);
+    return editing::canPasteBlockOnDay(block.data(), block.size());
+}
+
+void pasteFromClipboard(Program& p, const std::optional<Date>& target) {
+    if (refusedWhileBusy()) return;
+    const std::vector<uint8_t> block = clipboardBlock(p);
+    if (block.empty()) return;
+    std::vector<StoredEvent> events;
+    if (editing::readEventBlock(block.data(), block.size(), events) != editing::BlockError::None) {
+        showMessage("The events on the clipboard are damaged and cannot be pasted.", PromptButtons::Ok,
+                    PromptIcon::Warning);
+        return;
+    }
+    const editing::PasteOutcome out = editing::pasteEvents(p.table, events, target);
+    if (!out.added) return;
+    saveTable(p);
+    refillList(p);
+    alarmScheduler().rebuildDueList();
+    calendarEventsChanged(p);
+}
+
+}  // namespace tavrin::shell

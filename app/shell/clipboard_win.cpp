@@ -6,7 +6,11 @@
 #include <cstring>
 
 #include "app/editing/event_clipboard.h"
+#include "app/list/column_layout.h"
+#include "app/list/list_columns.h"
+#include "app/settings/preferences.h"
 #include "common/env.h"
+#include "common/occurrence.h"
 
 namespace tavrin::shell {
 
@@ -44,6 +48,26 @@ std::vector<uint8_t> clipboardBlock(Program& p) {
 }
 
 }  // namespace
+
+std::vector<std::string> listRowCells(Program& p, const StoredEvent& s, std::vector<bool>* unlimited) {
+    list::ColumnLayout layout = list::defaultColumnLayout();
+    for (int32_t i = 0; i < list::kColumnCount; ++i) {
+        layout.shown[size_t(i)] = appSettings().list.displayed[i];
+        layout.order[size_t(i)] = appSettings().list.order[i];
+    }
+    if (!list::isColumnPermutation(layout.order)) layout.order = list::defaultColumnOrder();
+    list::ListFormats formats = list::defaultListFormats();
+    formats.shortDate = [](const Date& d) { return shortDate(d); };
+    const list::CellContext context{p.today, &formats};
+    const std::optional<Date> next = nextDate(s);
+    std::vector<std::string> cells;
+    if (unlimited) unlimited->clear();
+    for (int32_t id : list::shownColumns(layout)) {
+        cells.push_back(list::columnText(s, next, id, context));
+        if (unlimited) unlimited->push_back(id == list::ColComment);
+    }
+    return cells;
+}
 
 bool copyEvents(Program& p, HWND owner, const std::vector<int32_t>& indexes) {
     const std::vector<uint8_t> block = editing::writeEventBlock(p.table, indexes);

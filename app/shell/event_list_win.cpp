@@ -119,19 +119,6 @@ void refillList(Program& p, int32_t selectNear) {
     updateCommandStates(p);
 }
 
-// The text of a list column for the event.
-static std::string columnText(const StoredEvent& s, int column) {
-    switch (column) {
-    case 0: return fieldText(s.ev.name);
-    case 1: {
-        std::optional<Date> next = nextDate(s);
-        return next ? shortDate(*next) : "";
-    }
-    case 2: return typeColumnText(s.ev);
-    default: return "";
-    }
-}
-
 void listCellText(Program& p, int row, int column, char* out, int size) {
     out[0] = 0;
     if (row < 0 || size_t(row) >= p.listIds.size()) return;
@@ -141,15 +128,18 @@ void listCellText(Program& p, int row, int column, char* out, int size) {
     if (index >= p.table.count() || p.table.events[size_t(index)].ev.uniqueId != id)
         index = findEventByUniqueId(p.table, id);
     if (index < 0) return;
-    lstrcpynA(out, columnText(p.table.events[size_t(index)], column).c_str(), size);
-}
-
-std::vector<std::string> listRowCells(Program& p, const StoredEvent& s, std::vector<bool>* unlimited) {
-    std::vector<std::string> cells;
-    const int columns = p.list ? Header_GetItemCount(ListView_GetHeader(p.list)) : 0;
-    if (unlimited) unlimited->assign(size_t(columns > 0 ? columns : 0), false);
-    for (int c = 0; c < columns; ++c) cells.push_back(columnText(s, c));
-    return cells;
+    const StoredEvent& s = p.table.events[size_t(index)];
+    std::string text;
+    switch (column) {
+    case 0: text = fieldText(s.ev.name); break;
+    case 1: {
+        std::optional<Date> next = nextDate(s);
+        text = next ? shortDate(*next) : "";
+        break;
+    }
+    case 2: text = typeColumnText(s.ev); break;
+    }
+    lstrcpynA(out, text.c_str(), size);
 }
 
 // Dialog 2023: "Deleting %s", the occurrence on its date or all occurrences.

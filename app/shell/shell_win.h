@@ -139,10 +139,6 @@ std::vector<int32_t> selectedListIndexes(Program& p);
 bool everySelectedAcknowledged(Program& p);
 void refillList(Program& p, int32_t selectNear = -1);
 void listCellText(Program& p, int row, int column, char* out, int size);
-// The texts of the list's displayed columns for the event, in column order;
-// unlimited (when given) marks the columns whose text is not cut on copying.
-std::vector<std::string> listRowCells(Program& p, const StoredEvent& s,
-                                      std::vector<bool>* unlimited = nullptr);
 void createList(Program& p);
 void applyListLook(Program& p);
 void chooseListFont(Program& p);
@@ -201,6 +197,10 @@ void editFirstSelectedEvent(Program& p);
 void openImportedEvent(Program& p, int32_t uniqueId);
 
 // ---- Copy and paste of events (clipboard_win.cpp) ----
+// The texts of the list's displayed columns for the event, in display order;
+// unlimited (when given) marks the Comment column, which copying never cuts.
+std::vector<std::string> listRowCells(Program& p, const StoredEvent& s,
+                                      std::vector<bool>* unlimited = nullptr);
 // Puts the events at the table indexes on the clipboard (the private block
 // and the list columns as text). False after a message.
 bool copyEvents(Program& p, HWND owner, const std::vector<int32_t>& indexes);

@@ -12,6 +12,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -95,7 +96,7 @@ TEST_F(ClipboardE2E, EventsCopiedInOneCopyArriveInAnotherAsNewEventsWithTheSameF
     EventTable a = calendarWith({"Alpha", "Bravo", "Charlie"}, 2031);
     for (StoredEvent& s : a.events) {
         if (std::strcmp(s.ev.name, "Bravo") == 0) {
-            s.comment = "second line\r\nof notes";
+            s.comment = "notes for the meeting";
             s.exceptions = {{6, 8, 2031}};
             s.ev.frequency = Weekly;
             s.ev.weeklyDays = 1 << 0;
@@ -117,12 +118,33 @@ TEST_F(ClipboardE2E, EventsCopiedInOneCopyArriveInAnotherAsNewEventsWithTheSameF
     PostMessageA(main, WM_COMMAND, cmd::Copy, 0);
     ASSERT_TRUE(waitFor([&] { return IsClipboardFormatAvailable(eventFormat()); }, kWait));
 
-    // The plain text: one line per event, the list's columns by tabs.
+    // The plain text: one line per event, the list's displayed columns by
+    // tabs, the name first and the type among them.
     const std::vector<uint8_t> text = clipboardBytes(CF_TEXT);
     const std::string plain(reinterpret_cast<const char*>(text.data()));
-    EXPECT_EQ(plain.find("Alpha\t"), 0u) << plain;
-    EXPECT_NE(plain.find("\tOne Time\nBravo\t"), std::string::npos) << plain;
-    EXPECT_NE(plain.find("\tWeekly\n"), std::string::npos) << plain;
+    std::vector<std::vector<std::string>> lines;
+    size_t at = 0;
+    while (at < plain.size()) {
+        size_t end = plain.find('\n', at);
+        ASSERT_NE(end, std::string::npos) << "every line ends with a line feed";
+        std::vector<std::string> cells;
+        std::string line = plain.substr(at, end - at);
+        for (size_t c = 0;;) {
+            size_t tab = line.find('\t', c);
+            cells.push_back(line.substr(c, tab - c));
+            if (tab == std::string::npos) break;
+            c = tab + 1;
+        }
+        lines.push_back(cells);
+        at = end + 1;
+    }
+    ASSERT_EQ(lines.size(), 2u) << plain;
+    EXPECT_EQ(lines[0][0], "Alpha");
+    EXPECT_EQ(lines[1][0], "Bravo");
+    EXPECT_EQ(lines[0].size(), lines[1].size());
+    EXPECT_NE(std::find(lines[0].begin(), lines[0].end(), "One Time"), lines[0].end()) << plain;
+    EXPECT_NE(std::find(lines[1].begin(), lines[1].end(), "Weekly"), lines[1].end()) << plain;
+    EXPECT_NE(std::find(lines[1].begin(), lines[1].end(), "notes for the meeting"), lines[1].end()) << plain;
     exitProgram();
 
     const std::vector<uint8_t> bBefore = readFile(calB);

@@ -25,9 +25,13 @@ std::string fmt(const char* pattern, ...) {
     return buf;
 }
 
-bool getAppointment(ol::Items& items, int32_t index, ol::AppointmentPtr& out) {
+// Item `index` as an appointment: 1, or 0 for an item of another kind (the
+// reader skips it), -1 when Outlook failed to hand the item over (an error,
+// not a reason to leave the item out).
+int32_t getAppointment(ol::Items& items, int32_t index, ol::AppointmentPtr& out) {
     int32_t cls = 0;
-    return items.item(index, out) && out && out->getClass(cls) && cls == ol::kClassAppointment;
+    if (!items.item(index, out) || !out || !out->getClass(cls)) return -1;
+    return cls == ol::kClassAppointment ? 1 : 0;
 }
 
 using DateKey = std::tuple<int32_t, int32_t, int32_t>;
@@ -108,7 +112,9 @@ int32_t RecordApi::getTotalRecCount(int32_t* count) {
                 host_.refreshStatus();
             }
             ol::AppointmentPtr item;
-            if (!getAppointment(*items, i, item)) {
+            int32_t got = getAppointment(*items, i, item);
+            if (got < 0) return kRecordOutlookFailure;
+            if (got == 0) {
                 host_.log("OGTRC NULL Item found, skipping...");
                 continue;
             }
@@ -150,14 +156,16 @@ int32_t RecordApi::readRecordByIndex(int32_t index, SyncRecord* record) {
         if (index < 1) return 3;
         if (index <= n) {
             ol::AppointmentPtr item;
-            if (!getAppointment(*items, index, item)) return 3;
+            int32_t got = getAppointment(*items, index, item);
+            if (got < 0) return kRecordOutlookFailure;
+            if (got == 0) return 3;
             return copyAppointmentToRecord(*item, *record, false, Date{0, 0, 0});
         }
         size_t k = size_t(index - n - 1);
         if (k >= children_.size()) return 3;
         const ChildEntry& c = children_[k];
         ol::AppointmentPtr master;
-        if (!getAppointment(*items, c.parent, master)) return 5;
+        if (getAppointment(*items, c.parent, master) != 1) return 5;
         return readChild(*master, c.exceptionIndex, *record);
     } catch (const std::bad_alloc&) {
         return 11;
@@ -685,6 +693,20 @@ int32_t RecordApi::writeChild(const RecordIdEntry& entry, SyncRecord& record) {
 
 // ---- deleting and purging -----------------------------------------------------
 
+int32_t RecordApi::folderHolds(const std::string& entryId) {
+    ol::FolderPtr folder;
+    ol::ItemsPtr items;
+    int32_t n = 0;
+    if (!syncFolder(folder) || !folder->getItems(items) || !items || !items->getCount(n)) return -1;
+    for (int32_t i = 1; i <= n; ++i) {
+        ol::AppointmentPtr item;
+        std::string id;
+        if (!items->item(i, item) || !item || !item->getEntryId(id)) return -1;
+        if (id == entryId) return 1;
+    }
+    return 0;
+}
+
 int32_t RecordApi::deleteRec(int32_t recordId) {
     host_.refreshStatus();
     try {
@@ -696,6 +718,10 @@ int32_t RecordApi::deleteRec(int32_t recordId) {
         ol::AppointmentPtr item;
         if (!session_.getItemFromId(entry.entryId, item) || !item) {
             host_.log(entry.child ? "OutlookDeleteRec catch 1" : "OutlookDeleteRec catch 0");
+            // Gone already counts as deleted; an appointment that is still in
+            // the folder failed to open and is not.
+            int32_t present = folderHolds(entry.entryId);
+            if (present != 0) return kRecordOutlookFailure;
         } else if (!entry.child) {
             if (!item->deleteItem()) return kRecordOutlookFailure;
         } else {

@@ -98,6 +98,9 @@ private:
     int32_t writeMaster(const RecordIdEntry& entry, SyncRecord& record);
     int32_t writeChild(const RecordIdEntry& entry, SyncRecord& record);
     bool guarded(bool ok, const std::string& location);
+    // Whether the sync folder holds an item with that entry ID: 1 yes, 0 no,
+    // -1 the folder could not be read through.
+    int32_t folderHolds(const std::string& entryId);
 
     ol::Session& session_;
     RecordIdTable& ids_;

@@ -121,12 +121,25 @@ int32_t SyncEngine::openConduit(char* statusText, int32_t* warningsOut, int32_t 
         int32_t result = 0;
         bool calendarExisted = fs.exists(p.calendar);
         bool slowMarkExisted = false;
-        bool lastRunDone = lastRunCompleted(p.lastOut);
+        // Whether the last run completed. A marker that is there but cannot
+        // be read fails the run before anything changes.
+        bool lastRunDone = false;
+        {
+            std::vector<uint8_t> mark;
+            FileSystem::ReadResult rr = fs.readAll(p.lastOut, mark);
+            if (rr == FileSystem::ReadResult::Ok)
+                lastRunDone = mark.size() <= kMaxMarkerSize && isCompletedRunMark(mark.data(), mark.size());
+            else if (rr == FileSystem::ReadResult::Error) {
+                log.warning("Could not read lastout.snc");
+                result = 1;
+            }
+        }
 
         // The backups come first; a run that cannot take them changes nothing.
         // (With no calendar, an older backup must not stand for this run's.)
-        if (calendarExisted ? !fs.copyFile(p.calendar, p.calendarBackup, false)
-                            : fs.exists(p.calendarBackup) && !fs.remove(p.calendarBackup)) {
+        if (result == 0 &&
+            (calendarExisted ? !fs.copyFile(p.calendar, p.calendarBackup, false)
+                             : fs.exists(p.calendarBackup) && !fs.remove(p.calendarBackup))) {
             log.warning("Could not back up mydata.bdy");
             result = 1;
         }
@@ -143,7 +156,10 @@ int32_t SyncEngine::openConduit(char* statusText, int32_t* warningsOut, int32_t 
             result = 1;
         }
 
-        if (result == 0) {
+        // Only a mode can change the calendar; before it, the backup may be
+        // an older one and must not be put back.
+        bool modeRan = result == 0;
+        if (modeRan) {
             switch (syncType) {
             case SyncOutlookOverwritesTavrin: result = outlookOverwritesTavrin(run); break;
             case SyncTavrinOverwritesOutlook: result = tavrinOverwritesOutlook(run); break;
@@ -156,9 +172,9 @@ int32_t SyncEngine::openConduit(char* statusText, int32_t* warningsOut, int32_t 
 
         DateTime ended = localNow();
         if (result != 0) {
-            if (!restoreCalendar(fs, p, calendarExisted))
+            if (modeRan && !restoreCalendar(fs, p, calendarExisted))
                 log.warning("Could not restore mydata.bdy from mydata.bdy.olback");
-            if (slowMarkExisted) fs.copyFile(p.slowMarkBackup, p.slowMark, false);
+            if (slowMarkExisted && !fs.exists(p.slowMark)) fs.copyFile(p.slowMarkBackup, p.slowMark, false);
             if (fs.exists(p.lastOut)) fs.remove(p.lastOut);
             if (cancelFlag && *cancelFlag) log.info("Sync cancelled" + clockText(ended));
             log.info("");

@@ -95,11 +95,15 @@ std::unordered_map<int32_t, int32_t> eventsByRecordId(const EventTable& table) {
 
 // Push steps 5 and 6: tombstones for Outlook go (a handheld tombstone stays,
 // unpaired from Outlook), and no event is left marked as changed for Outlook.
-void settleTombstones(EventTable& table) {
+// A tombstone whose appointment could not be deleted stays as it is, so that
+// the next run tries again instead of leaving the appointment behind.
+void settleTombstones(EventTable& table, const std::vector<bool>& deleteFailed = {}) {
     size_t out = 0;
     for (size_t i = 0; i < table.events.size(); ++i) {
         Event& e = table.events[i].ev;
-        if (e.outlookSyncFlags & 2) {
+        if ((e.outlookSyncFlags & 2) && i < deleteFailed.size() && deleteFailed[i]) {
+            // kept whole
+        } else if (e.outlookSyncFlags & 2) {
             if (!(e.handheldSyncFlags & 2)) continue;
             e.outlookSyncFlags = 0;
         }
@@ -159,12 +163,16 @@ int32_t push(SyncRunContext& run, EventTable& table, const PushTexts& texts) {
             if ((e.outlookSyncFlags & 2) && e.outlookRecordId != 0) doomed.push_back(i);
         }
         int32_t n = int32_t(doomed.size());
+        std::vector<bool> deleteFailed(table.events.size(), false);
         for (int32_t k = 0; k < n; ++k) {
             if (reportAt(k + 1)) run.status(fmt("Removing Outlook appointment %d of %d", k + 1, n));
             const Event& e = table.events[size_t(doomed[size_t(k)])].ev;
             int32_t code = run.outlook.deleteRec(e.outlookRecordId);
-            if (code != 0)
+            if (code != 0) {
                 run.log.warning(fmt("OutlookDeleteRec failed: %d: ", code) + fieldText(e.name));
+                // (An ID the add-in does not know has nothing left to delete.)
+                if (code != 1) deleteFailed[size_t(doomed[size_t(k)])] = true;
+            }
             if (run.cancelled()) {
                 run.log.warning(texts.deleteFailed);
                 return 1;
@@ -185,7 +193,7 @@ int32_t push(SyncRunContext& run, EventTable& table, const PushTexts& texts) {
             run.log.warning(fmt(texts.purgeFailed, code));
             return 1;
         }
-        settleTombstones(table);
+        settleTombstones(table, deleteFailed);
         if (!saveData(run, table)) {
             run.log.warning("Saving Tavrin mydata.bdy file failed");
             return 1;

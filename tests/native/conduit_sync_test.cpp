@@ -3,6 +3,9 @@
 // folder. Expectations are the names each side must hold afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <iterator>
 #include <set>
 
 #include "support/conduit_harness.h"
@@ -324,4 +327,172 @@ TEST(ConduitSync, AFailedRecordReadFailsTheRunInsteadOfDroppingEvents) {
     EXPECT_EQ(h.fs.bytes(h.paths.calendar), before);
     EXPECT_NE(h.logText().find("OutlookReadRecordByIndex failed: 30\n"), std::string::npos);
     EXPECT_EQ(h.warnings, 1);
+}
+
+// ---- faults ------------------------------------------------------------------
+
+namespace {
+
+// A paired start with a weekly series whose one occurrence was moved in
+// Outlook; then Tavrin renames A, adds E and deletes B, and Outlook gains D.
+// With slow set, lasthh.snc makes the run a slow sync.
+void faultScenario(ConduitHarness& h, bool slow = false) {
+    pairedStart(h);
+    standin::AppointmentData s;
+    s.subject = "S";
+    s.start = toOleDate(kDay, 8, 0);
+    s.end = toOleDate(kDay, 8, 30);
+    standin::PatternData p;
+    p.type = ol::RecursWeekly;
+    p.dayOfWeekMask = 1 << dayOfWeek(kDay);
+    p.patternStart = toOleDate(kDay);
+    p.noEndDate = false;
+    p.patternEnd = toOleDate(addDays(kDay, 28));
+    p.startTime = s.start;
+    p.endTime = s.end;
+    auto series = h.outlook.addSeries(h.outlook.calendar(), s, p);
+    standin::ExceptionData moved;
+    moved.originalDate = addDays(kDay, 7);
+    moved.modified = s;
+    moved.modified.subject = "S-moved";
+    moved.modified.start = toOleDate(addDays(kDay, 8), 8, 0);
+    moved.modified.end = toOleDate(addDays(kDay, 8), 8, 30);
+    series->exceptions.push_back(moved);
+    ASSERT_EQ(h.run(SyncTwoWay), 0) << h.logText();
+    editCalendar(h, [](EventTable& t) {
+        rename(t, "A", "A2");
+        addTo(t, timedEvent("E", kDay, 16, 30));
+        tombstone(t, "B");
+    });
+    h.addAppointment("D", kDay, 8, 15);
+    if (slow) h.fs.files[h.paths.slowMark] = {'x'};
+}
+
+const Names kSynced{"A2", "C", "D", "E", "S", "S-moved"};
+// A slow sync pairs by content: the renamed A comes in both versions, the
+// deleted B comes back from Outlook.
+const Names kSlowSynced{"A", "A2", "B", "C", "D", "E", "S", "S-moved"};
+
+bool hasRepeats(const Names& n) { return std::adjacent_find(n.begin(), n.end()) != n.end(); }
+
+// After a failed run the next one is a slow sync, which pairs by content.
+// Then both sides hold the synced names once each; B is back on both sides
+// when its deletion never reached Outlook, and when Tavrin's rename of A had
+// not reached Outlook either, the slow sync keeps both versions, A and A2.
+void expectRecovered(ConduitHarness& h) {
+    ASSERT_EQ(h.run(SyncTwoWay), 0) << h.logText();
+    Names events = h.eventNames(), appointments = h.appointmentNames();
+    EXPECT_EQ(events, appointments);
+    EXPECT_FALSE(hasRepeats(events)) << ::testing::PrintToString(events);
+    Names extra;
+    std::set_difference(events.begin(), events.end(), kSynced.begin(), kSynced.end(),
+                        std::back_inserter(extra));
+    for (const auto& name : extra) EXPECT_TRUE(name == "A" || name == "B") << name;
+    EXPECT_TRUE(std::includes(events.begin(), events.end(), kSynced.begin(), kSynced.end()))
+        << ::testing::PrintToString(events);
+}
+
+// Checks right after the faulted run.
+void expectIntact(ConduitHarness& h, int32_t result, const std::vector<uint8_t>& before,
+                  bool slow) {
+    Names appointments = h.appointmentNames();
+    EXPECT_FALSE(hasRepeats(appointments)) << ::testing::PrintToString(appointments);
+    for (const char* kept : {"C", "D", "S", "S-moved"})
+        EXPECT_TRUE(std::count(appointments.begin(), appointments.end(), kept) == 1) << kept;
+    bool refused = !h.env.prompt.shown.empty();   // the log could not be opened: no run
+    if (result != 0 || refused) {
+        EXPECT_EQ(h.fs.bytes(h.paths.calendar), before) << "the calendar was not restored";
+        if (!refused) EXPECT_FALSE(h.fs.exists(h.paths.lastOut));
+    } else {
+        EXPECT_EQ(h.eventNames(), slow ? kSlowSynced : kSynced);
+    }
+}
+
+}  // namespace
+
+TEST(ConduitSyncFaults, ACleanRunOfTheFaultScenario) {
+    for (bool slow : {false, true}) {
+        ConduitHarness h;
+        faultScenario(h, slow);
+        ASSERT_EQ(h.run(SyncTwoWay), 0) << h.logText();
+        EXPECT_EQ(h.eventNames(), slow ? kSlowSynced : kSynced);
+        EXPECT_EQ(h.appointmentNames(), slow ? kSlowSynced : kSynced);
+        EXPECT_FALSE(h.fs.exists(h.paths.slowMark));
+    }
+}
+
+TEST(ConduitSyncFaults, EveryOutlookCallFailingInTurn) {
+    const char* members[] = {
+        "Appointment.AllDayEvent", "Appointment.Body", "Appointment.Categories", "Appointment.Class",
+        "Appointment.ClearRecurrencePattern", "Appointment.Delete", "Appointment.End",
+        "Appointment.EntryID", "Appointment.GetRecurrencePattern", "Appointment.IsRecurring",
+        "Appointment.Location", "Appointment.RecurrenceState", "Appointment.ReminderMinutesBeforeStart",
+        "Appointment.ReminderSet", "Appointment.Save", "Appointment.Sensitivity", "Appointment.Start",
+        "Appointment.Subject", "Exception.AppointmentItem", "Exception.Deleted",
+        "Exception.OriginalDate", "Exceptions.Count", "Exceptions.Item", "Folder.Items", "Items.Add",
+        "Items.Count", "Items.Item", "Items.Remove", "RecurrencePattern.DayOfWeekMask",
+        "RecurrencePattern.Duration", "RecurrencePattern.EndTime", "RecurrencePattern.Exceptions",
+        "RecurrencePattern.GetOccurrence", "RecurrencePattern.Instance", "RecurrencePattern.Interval",
+        "RecurrencePattern.MonthOfYear", "RecurrencePattern.NoEndDate",
+        "RecurrencePattern.PatternEndDate", "RecurrencePattern.PatternStartDate",
+        "RecurrencePattern.RecurrenceType", "RecurrencePattern.StartTime",
+        "Session.GetDefaultFolder", "Session.GetFolderFromID", "Session.GetItemFromID",
+    };
+  for (bool slow : {false, true}) {
+    SCOPED_TRACE(slow ? "slow sync" : "fast sync");
+    // How often the clean run calls each member.
+    std::map<std::string, int> calls;
+    {
+        ConduitHarness h;
+        faultScenario(h, slow);
+        std::map<std::string, int> before;
+        for (const char* m : members) before[m] = h.outlook.callCount(m);
+        ASSERT_EQ(h.run(SyncTwoWay), 0);
+        for (const char* m : members) calls[m] = h.outlook.callCount(m) - before[m];
+    }
+    int faults = 0, failedRuns = 0;
+    for (const char* m : members)
+        for (int n = 1; n <= calls[m]; ++n) {
+            SCOPED_TRACE(std::string(m) + " call " + std::to_string(n));
+            ConduitHarness h;
+            faultScenario(h, slow);
+            auto before = h.fs.bytes(h.paths.calendar);
+            h.outlook.failOn(m, n);
+            int32_t r = h.run(SyncTwoWay);
+            expectIntact(h, r, before, slow);
+            if (r != 0 && slow) EXPECT_TRUE(h.fs.exists(h.paths.slowMark));
+            expectRecovered(h);
+            ++faults;
+            failedRuns += r != 0;
+            if (::testing::Test::HasFailure()) return;
+        }
+    EXPECT_GT(faults, 40);
+    EXPECT_GT(failedRuns, 0);
+  }
+}
+
+TEST(ConduitSyncFaults, EveryFileOperationFailingInTurn) {
+  for (bool slow : {false, true}) {
+    SCOPED_TRACE(slow ? "slow sync" : "fast sync");
+    int total = 0;
+    {
+        ConduitHarness h;
+        faultScenario(h, slow);
+        ASSERT_EQ(h.run(SyncTwoWay), 0);
+        total = h.fs.calls;
+    }
+    ASSERT_GT(total, 5);
+    for (int n = 1; n <= total; ++n) {
+        SCOPED_TRACE("file call " + std::to_string(n));
+        ConduitHarness h;
+        faultScenario(h, slow);
+        auto before = h.fs.bytes(h.paths.calendar);
+        h.fs.failAtCall = n;
+        int32_t r = h.run(SyncTwoWay);
+        expectIntact(h, r, before, slow);
+        EXPECT_FALSE(h.fs.exists(h.paths.logPrevious) && r != 0);
+        expectRecovered(h);
+        if (::testing::Test::HasFailure()) return;
+    }
+  }
 }

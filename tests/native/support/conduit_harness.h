@@ -47,7 +47,9 @@ public:
     std::map<std::string, std::vector<uint8_t>> files;
     int failAtCall = 0;
     int calls = 0;
+    std::vector<std::string> ops;   // every counted call, for diagnosis
     ReadResult readAll(const std::string& path, std::vector<uint8_t>& out) override {
+        ops.push_back("read " + path);
         if (fails()) return ReadResult::Error;
         auto it = files.find(path);
         if (it == files.end()) return ReadResult::NotFound;
@@ -57,6 +59,7 @@ public:
     bool writeAtomic(const std::string& path, const uint8_t* data, size_t size,
                      bool* openFailed) override {
         if (openFailed) *openFailed = false;
+        ops.push_back("write " + path);
         if (fails()) return false;
         files[path].assign(data, data + size);
         return true;
@@ -64,12 +67,14 @@ public:
     bool exists(const std::string& path) override { return files.count(path) != 0; }
     bool isReadOnly(const std::string&) override { return false; }
     bool copyFile(const std::string& src, const std::string& dst, bool failIfExists) override {
+        ops.push_back("copy " + src + " " + dst);
         if (fails()) return false;
         if (!files.count(src) || (failIfExists && files.count(dst))) return false;
         files[dst] = files[src];
         return true;
     }
     bool remove(const std::string& path) override {
+        ops.push_back("remove " + path);
         if (fails()) return false;
         return files.erase(path) != 0;
     }
@@ -79,7 +84,7 @@ public:
     }
 
 private:
-    bool fails() { return failAtCall > 0 && ++calls == failAtCall; }
+    bool fails() { return ++calls == failAtCall; }
 };
 
 class ConduitHarness {
@@ -130,11 +135,13 @@ public:
         fs.failAtCall = 0;
         loadChangeList(files.journal, changes);
         fs.calls = 0;
+        fs.ops.clear();
         fs.failAtCall = savedFault;
         running = true;
         int32_t r = engine.openConduit(status, &warnings, syncType, cancel);
         running = false;
         fs.failAtCall = 0;
+        outlook.clearFaults();
         api.releaseChildList();
         writeCurrentList(folder().get(), files.current, nullptr);
         return r;

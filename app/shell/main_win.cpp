@@ -21,6 +21,7 @@
 #include "app/settings/preferences.h"
 #include "app/settings/settings_reader.h"
 #include "app/shell/logic/commands.h"
+#include "app/shell/logic/options_sheet.h"
 #include "app/shell/logic/main_window_rules.h"
 #include "app/shell/logic/startup_args.h"
 #include "app/shell/logic/view_font_settings.h"
@@ -50,6 +51,7 @@
 #include "common/recurrence_text.h"
 #include "file_version_win.h"
 #include "menus_win.h"
+#include "options_sheet_win.h"
 #include "shell_dialogs_win.h"
 #include "startup_shortcut_win.h"
 #include "update_check_win.h"
@@ -410,6 +412,9 @@ void runCommand(Program& p, int32_t id) {
     case cmd::CheckForUpdates: launch(p, kDownloadPageAddress, "", kDownloadPageAddress); break;
     case cmd::ListFont:
     case cmd::ListFont2: chooseListFont(p); break;
+    case cmd::Options:
+    case cmd::ToolbarCustomize:
+    case cmd::WeekStartsOn: openOptionsSheet(p, options::pageForCommand(id)); break;
     default: break;
     }
 }
@@ -791,6 +796,9 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     switch (message) {
     case WM_CREATE:
         return createMainWindowContents(hwnd) ? 0 : -1;
+    case options::kRelayoutMessage:
+        relayoutAfterOptions(p);
+        return 0;
     case WM_SIZE:
         if (wParam != SIZE_MINIMIZED && p.status) layout(p);
         return 0;

@@ -101,6 +101,7 @@ std::map<int32_t, bool>& availability() {
         {cmd::ListEdit, true}, {cmd::ListEditEnter, true}, {panel::AddOnDay, true},
         {panel::Edit, true}, {cmd::Copy, true}, {cmd::Paste, true}, {cmd::ViewPaste, true},
         {panel::CopyEvent, true},
+        {cmd::Options, true}, {cmd::ToolbarCustomize, true}, {cmd::WeekStartsOn, true},
     };
     return a;
 }

@@ -1,3 +1,3 @@
-# The shell's rules sit on top: they read the settings' key table and the
-# view model.
-target_link_libraries(tavrin_shell_logic PUBLIC tavrin_settings tavrin_views)
+# The shell's rules sit on top: they read the settings' key table, the view
+# model and the alarm window's snooze texts (the Prompts options page).
+target_link_libraries(tavrin_shell_logic PUBLIC tavrin_settings tavrin_views tavrin_alarms)

@@ -160,12 +160,36 @@ HWND waitForWindow(const Process& p, const char* className, DWORD milliseconds,
     return nullptr;
 }
 
+namespace {
+BOOL CALLBACK findMessageBox(HWND hwnd, LPARAM param) {
+    auto* search = reinterpret_cast<Search*>(param);
+    if (findTopLevel(hwnd, param)) return TRUE;   // not a dialog of the process
+    if (GetDlgItem(hwnd, 0xFFFF)) return FALSE;   // a message box: found
+    search->found = nullptr;
+    return TRUE;
+}
+
+struct ThreadSearch {
+    DWORD pid;
+    DWORD thread;
+};
+BOOL CALLBACK findProcessThread(HWND hwnd, LPARAM param) {
+    auto* s = reinterpret_cast<ThreadSearch*>(param);
+    DWORD pid = 0;
+    DWORD thread = GetWindowThreadProcessId(hwnd, &pid);
+    if (pid != s->pid || !IsWindowVisible(hwnd)) return TRUE;
+    s->thread = thread;
+    return FALSE;
+}
+}  // namespace
+
 MessageBoxInfo waitForMessageBox(const Process& p, DWORD milliseconds) {
     MessageBoxInfo info;
     DWORD start = GetTickCount();
     do {
+        // Other dialogs of the process (a property sheet) may come first.
         Search s{p.id(), "#32770", true, nullptr};
-        EnumWindows(findTopLevel, reinterpret_cast<LPARAM>(&s));
+        EnumWindows(findMessageBox, reinterpret_cast<LPARAM>(&s));
         if (s.found) {
             HWND text = GetDlgItem(s.found, 0xFFFF);
             if (text) {
@@ -323,6 +347,25 @@ void setPreference(const char* section, const char* key, int value) {
 
 void setPreferenceText(const char* section, const char* key, const std::string& value) {
     registryPrefs().WritePrefString(section, key, value);
+}
+
+int preferenceInt(const char* section, const char* key, int defaultValue) {
+    return registryPrefs().ReadPrefInt(section, key, defaultValue);
+}
+
+std::string preferenceText(const char* section, const char* key, const std::string& defaultValue) {
+    std::string value;
+    if (registryPrefs().ReadPrefString(section, key, value, defaultValue, 4096) != 1) return defaultValue;
+    return value;
+}
+
+HWND focusedWindow(const Process& p) {
+    ThreadSearch f{p.id(), 0};
+    EnumWindows(findProcessThread, LPARAM(&f));
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!f.thread || !GetGUIThreadInfo(f.thread, &info)) return nullptr;
+    return info.hwndFocus;
 }
 
 std::vector<uint8_t> preferenceBinary(const char* section, const char* key, size_t size) {

@@ -105,6 +105,11 @@ void setPreference(const char* section, const char* key, int value);
 // A text or binary preference in the same registry tree.
 void setPreferenceText(const char* section, const char* key, const std::string& value);
 void setPreferenceBinary(const char* section, const char* key, const std::vector<uint8_t>& value);
+// An integer or text preference of that registry tree (the default when absent).
+int preferenceInt(const char* section, const char* key, int defaultValue);
+std::string preferenceText(const char* section, const char* key, const std::string& defaultValue);
+// The window that has the keyboard focus in the process's user-interface thread.
+HWND focusedWindow(const Process& p);
 // A stored block of exactly size bytes, or nothing.
 std::vector<uint8_t> preferenceBinary(const char* section, const char* key, size_t size);
 // A visible top-level dialog of the process with the caption.

@@ -1,0 +1,70 @@
+/* Identifiers of the options pages. Each page exists at N (8 pt), N + 500
+   (10 pt) and N + 1000 (12 pt). Check boxes bound to a setting table keep
+   consecutive ids in the table's order. */
+#ifndef TAVRIN_OPTIONS_PAGES_IDS_H
+#define TAVRIN_OPTIONS_PAGES_IDS_H
+
+/* Prompts */
+#define IDD_OPT_PROMPTS        2008
+#define IDC_PR_FIRST_CHECK     1000   /* nine check boxes, 1000 .. 1008 */
+#define IDC_PR_SNOOZE          1010
+#define IDC_PR_DLGSIZE         1011
+#define IDC_PR_VERSION         1012
+
+/* Startup */
+#define IDD_OPT_STARTUP        2009
+#define IDC_ST_NORMAL          1000
+#define IDC_ST_HIDDEN          1001
+#define IDC_ST_SOUND           1002
+#define IDC_ST_SOUNDFILE       1003
+#define IDC_ST_BROWSE          1004
+#define IDC_ST_TEST            1005
+#define IDC_ST_ATBOOT          1006
+#define IDC_ST_QUIT            1007
+
+/* New Event Defaults */
+#define IDD_OPT_NEWEVENT       2010
+#define IDC_NE_ALARMBOOT       1000
+#define IDC_NE_ALARMTIME       1001
+#define IDC_NE_TIME            1002
+#define IDC_NE_DAYS            1003
+#define IDC_NE_SOUND           1004
+#define IDC_NE_SOUNDFILE       1005
+#define IDC_NE_SOUNDBROWSE     1006
+#define IDC_NE_SOUNDTEST       1007
+#define IDC_NE_EMAIL           1009
+#define IDC_NE_EMAILTO         1010
+#define IDC_NE_EMAILDAYS       1011
+#define IDC_NE_INC             1012
+#define IDC_NE_INCFILE         1013
+#define IDC_NE_INCBROWSE       1014
+#define IDC_NE_ATT             1015
+#define IDC_NE_ATTFILE         1016
+#define IDC_NE_ATTBROWSE       1017
+#define IDC_NE_PROMPT          1018
+
+/* Other */
+#define IDD_OPT_OTHER          2024
+#define IDC_OT_PURGE           1000
+#define IDC_OT_PURGEDAYS       1001
+#define IDC_OT_FIRST_CHECK     1002   /* four check boxes, 1002 .. 1005 */
+#define IDC_OT_WALLPAPER       1006
+#define IDC_OT_WPOPTIONS       1007
+#define IDC_OT_PORTABLE        1008
+#define IDC_OT_OUTLOOK         1009
+#define IDC_OT_COLORIZE        1010
+#define IDC_OT_ICONCOLOR       1011
+
+/* Display */
+#define IDD_OPT_DISPLAY        2048
+#define IDC_DI_WEEKSTART       1000
+#define IDC_DI_WEEKEND         1001
+#define IDC_DI_WORKSTART       1002
+#define IDC_DI_WORKEND         1003
+#define IDC_DI_GRID            1004
+#define IDC_DI_WEEKNUMBERS     1005
+#define IDC_DI_FORMAT          1006
+#define IDC_DI_TOOLTIP         1007
+#define IDC_DI_FIRST_CHECK     1008   /* three check boxes, 1008 .. 1010 */
+
+#endif

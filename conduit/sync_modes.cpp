@@ -105,7 +105,9 @@ void settleTombstones(EventTable& table, const std::vector<bool>& deleteFailed =
             // kept whole
         } else if (e.outlookSyncFlags & 2) {
             if (!(e.handheldSyncFlags & 2)) continue;
+            // Its appointment is gone: no ID may pair it with another one.
             e.outlookSyncFlags = 0;
+            e.outlookRecordId = 0;
         }
         e.outlookSyncFlags &= uint8_t(~1u);
         if (out != i) table.events[out] = std::move(table.events[i]);

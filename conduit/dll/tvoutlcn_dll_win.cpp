@@ -13,6 +13,7 @@
 
 #include "app/settings/pref_backend.h"
 #include "app/settings/pref_store.h"
+#include "app/store/backups.h"
 #include "common/env.h"
 #include "conduit/sync_engine.h"
 
@@ -121,7 +122,14 @@ Engine* engineOnce() {
         prefStore() = PrefStore(makeRegistryBackend(), nullptr);
         env().settings = &e->settings;
         env().prompt = &e->prompt;
-        e->engine = std::make_unique<SyncEngine>(e->records, ConduitPaths::in(dataFolder()),
+        backupHost().writeInt = [](const std::string& section, const std::string& key,
+                                   int32_t value) { prefStore().WritePrefInt(section, key, value); };
+        std::string folder = dataFolder();
+        // The one-time move of an old installation's data files out of the
+        // program folder, as the program does it.
+        if (settingInt("startup", "use3xpath", 0) != 1)
+            migrateOldData(folder + "mydata.bdy", moduleFolder());
+        e->engine = std::make_unique<SyncEngine>(e->records, ConduitPaths::in(folder),
                                                  loadNewEventDefaults());
         return e;
     }();

@@ -496,3 +496,65 @@ TEST(ConduitSyncFaults, EveryFileOperationFailingInTurn) {
     }
   }
 }
+
+TEST(ConduitSync, TombstonesForTheHandheldSide) {
+    struct Case {
+        const char* what;
+        bool handheldPaired;       // the event also has a handheld record ID
+        bool tavrinDeletes;        // deleted in Tavrin for both channels
+        bool outlookDeletes;
+        bool eventStays;           // as a tombstone the handheld side still has to see
+    } cases[] = {
+        {"deleted in Tavrin, paired with the handheld", true, true, false, true},
+        {"deleted in Outlook, paired with the handheld", true, false, true, true},
+        {"deleted in Outlook, Outlook only", false, false, true, false},
+        {"deleted in Tavrin, Outlook only", false, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ConduitHarness h;
+        synced(h);
+        editCalendar(h, [&](EventTable& t) {
+            Event& e = t.events[size_t(findByName(t, "C"))].ev;
+            if (c.handheldPaired) e.handheldRecordId = 77;
+            // The handheld side's deletion mark only matters to an event it pairs.
+            if (c.tavrinDeletes) {
+                e.outlookSyncFlags = 2;
+                e.handheldSyncFlags = c.handheldPaired ? 2 : 0;
+            }
+        });
+        if (c.outlookDeletes) h.deleteAppointment("C");
+        ASSERT_EQ(h.run(SyncTwoWay), 0) << h.logText();
+        EXPECT_EQ(h.appointmentNames(), (Names{"A", "B"}));
+        EXPECT_EQ(h.eventNames(), (Names{"A", "B"}));
+        EventTable t = h.calendar();
+        int32_t i = findByName(t, "C");
+        ASSERT_EQ(i >= 0, c.eventStays);
+        if (i < 0) continue;
+        const Event& e = t.events[size_t(i)].ev;
+        EXPECT_EQ(e.outlookSyncFlags, 0);
+        EXPECT_EQ(e.outlookRecordId, 0);
+        EXPECT_EQ(e.handheldSyncFlags & 3, 2);
+        EXPECT_EQ(e.handheldRecordId, 77);
+    }
+}
+
+TEST(ConduitSync, ProgressTextsAndTheWarningFlag) {
+    ConduitHarness h;
+    synced(h);
+    EXPECT_STREQ(h.status, "Saving Tavrin data");
+    EXPECT_EQ(h.warnings, 0);
+    // A yearly event every two years is written with Outlook's interval 1,
+    // with a warning that sets the flag.
+    editCalendar(h, [](EventTable& t) {
+        StoredEvent s = timedEvent("Biennial", kDay, 12, 60);
+        s.ev.frequency = Yearly;
+        s.ev.yearlyMonth = kDay.month;
+        s.ev.yearlyDate = kDay.day;
+        s.ev.yearlyInterval = 2;
+        addTo(t, s);
+    });
+    ASSERT_EQ(h.run(SyncTwoWay), 0) << h.logText();
+    EXPECT_EQ(h.warnings, 1);
+    EXPECT_NE(h.logText().find("Mapping Warning: Biennial"), std::string::npos) << h.logText();
+}

@@ -30,10 +30,13 @@ public:
     }
 };
 
-std::string readText(FileSystem& fs, const std::string& path) {
+// A missing file reads as empty; false when the file is there but unreadable.
+bool readText(FileSystem& fs, const std::string& path, std::string& out) {
     std::vector<uint8_t> bytes;
-    if (fs.readAll(path, bytes) != FileSystem::ReadResult::Ok) return {};
-    return std::string(bytes.begin(), bytes.end());
+    FileSystem::ReadResult rr = fs.readAll(path, bytes);
+    out.assign(bytes.begin(), bytes.end());
+    if (rr == FileSystem::ReadResult::NotFound) out.clear();
+    return rr != FileSystem::ReadResult::Error;
 }
 
 bool writeText(FileSystem& fs, const std::string& path, const std::string& text) {
@@ -84,7 +87,10 @@ int32_t SyncEngine::openConduit(char* statusText, int32_t* warningsOut, int32_t 
         bool restored = false;
         std::string previousLog;
         if (crashed) {
-            previousLog = readText(fs, p.log) + readText(fs, p.logPrevious);
+            std::string partial, older;
+            if (!readText(fs, p.log, partial) || !readText(fs, p.logPrevious, older))
+                return 1;   // nothing was changed; the next run tries again
+            previousLog = partial + older;
             if (!fs.exists(p.lastOut) && fs.exists(p.calendarBackup)) {
                 if (!fs.copyFile(p.calendarBackup, p.calendar, false))
                     return 1;   // nothing was changed; the next run tries again
@@ -92,9 +98,10 @@ int32_t SyncEngine::openConduit(char* statusText, int32_t* warningsOut, int32_t 
             }
             if (!writeText(fs, p.logPrevious, previousLog)) return 1;
         } else {
-            previousLog = readText(fs, p.log);
-            bool prepared = fs.exists(p.log) ? fs.copyFile(p.log, p.logPrevious, false)
-                                             : writeText(fs, p.logPrevious, "");
+            // (An unreadable old log would be lost under the new one.)
+            bool prepared = readText(fs, p.log, previousLog) &&
+                            (fs.exists(p.log) ? fs.copyFile(p.log, p.logPrevious, false)
+                                              : writeText(fs, p.logPrevious, ""));
             if (!prepared) {
                 showMessage("Cannot open log file for writing.  Syncing cancelled.  Please try "
                             "re-starting Outlook to fix the problem.\n\nLog File: " + p.log + "\n",

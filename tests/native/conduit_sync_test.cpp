@@ -492,6 +492,13 @@ TEST(ConduitSyncFaults, EveryFileOperationFailingInTurn) {
         expectIntact(h, r, before, slow);
         EXPECT_FALSE(h.fs.exists(h.paths.logPrevious) && r != 0);
         expectRecovered(h);
+        // No run's log was lost: the set-up run's and the recovery run's at least.
+        std::string log = h.logText();
+        size_t runs = 0;
+        for (size_t at = log.find("Outlook sync started"); at != std::string::npos;
+             at = log.find("Outlook sync started", at + 1))
+            ++runs;
+        EXPECT_GE(runs, 2u) << log;
         if (::testing::Test::HasFailure()) return;
     }
   }

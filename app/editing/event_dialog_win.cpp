@@ -101,6 +101,8 @@ void showPage(HWND dlg, EventDialog& d, int tab) {
     context.work = &d.state.work;
     context.table = d.host->table;
     context.eventDialog = dlg;
+    context.configureEmail = d.host->configureEmail;
+    context.testEmail = d.host->testEmail;
     d.pageShown = Page(tab);
     d.page = createPage(context, d.pageShown, pageArea(dlg));
     g_lastTab = tab;

@@ -25,6 +25,9 @@ struct EventDialogHost {
     // Opens a link of the comments (only http, https and mailto reach it).
     std::function<void(const std::string& link)> openLink;
     std::function<void()> help;
+    // The E-Mail page's "Config&ure..." and "Test" (see PageContext).
+    std::function<void(HWND owner, int32_t type)> configureEmail;
+    std::function<bool(HWND owner, const StoredEvent& work)> testEmail;
 };
 
 struct EventDialogRequest {

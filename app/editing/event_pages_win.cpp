@@ -70,9 +70,9 @@ void emailEnabling(HWND page, const Event& work) {
     enable(page, IDC_EMAIL_ATTACH_FILE, en.attachPath);
     enable(page, IDC_EMAIL_ATTACH_BROWSE, en.attachPath);
     enable(page, IDC_EMAIL_PROMPT, en.prompt);
-    // Sending is not part of this version: the two buttons say why they wait.
-    enable(page, IDC_EMAIL_CONFIGURE, false);
-    enable(page, IDC_EMAIL_TEST, false);
+    const PageData* d = dataOf(page);
+    enable(page, IDC_EMAIL_CONFIGURE, en.buttons && d && d->context.configureEmail);
+    enable(page, IDC_EMAIL_TEST, en.buttons && d && d->context.testEmail);
 }
 
 void taskEnabling(HWND page, const Event& work) {
@@ -186,8 +186,6 @@ void fillPage(HWND page, PageData& d) {
         SendDlgItemMessageA(page, IDC_EMAIL_ATTACH_FILE, EM_LIMITTEXT, sizeof e.emailAttachFile - 1, 0);
         setItemText(page, IDC_EMAIL_ATTACH_FILE, v.email.attachFile);
         setChecked(page, IDC_EMAIL_PROMPT, v.email.prompt);
-        setItemText(page, IDC_EMAIL_UNAVAILABLE,
-                    "Test and Configure are not available: this version does not send e-mail yet.");
         emailEnabling(page, e);
         break;
     case Page::Task:
@@ -222,6 +220,16 @@ void colorCommand(HWND page, PageData& d, int id) {
     }
     displayEnabling(page);
     refreshPreview(page);
+}
+
+// Test: the page goes into the working copy, then its reminder is sent as a
+// test; unless the event asks for the compose dialog the result is reported.
+void runEmailTest(HWND page, PageData& d) {
+    PageValues v = readPage(page, Page::Email);
+    if (storePage(v, d.context.work->ev)) return;
+    bool sent = d.context.testEmail(GetParent(page), *d.context.work);
+    if (d.context.work->ev.emailPrompt) return;
+    showMessage(sent ? "E-Mail Sent Successfully" : "E-Mail Failed.\nPlease check your settings.");
 }
 
 void runTaskTest(HWND page, PageData& d) {
@@ -281,6 +289,13 @@ INT_PTR CALLBACK pageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
         case IDC_EMAIL_ATTACH_BROWSE:
             browse(page, "Browse for Attachment", {"All (*.*)", "*.*"}, s.folders.attach,
                    IDC_EMAIL_ATTACH_FILE);
+            return TRUE;
+        case IDC_EMAIL_CONFIGURE:
+            if (d->context.configureEmail)
+                d->context.configureEmail(GetParent(page), d->context.work->ev.type);
+            return TRUE;
+        case IDC_EMAIL_TEST:
+            if (d->context.testEmail) runEmailTest(page, *d);
             return TRUE;
         case IDC_TASK_RUN: taskEnabling(page, d->context.work->ev); return TRUE;
         case IDC_TASK_BROWSE:

@@ -16,6 +16,10 @@ struct PageContext {
     StoredEvent* work = nullptr;        // the working copy the page shows
     const EventTable* table = nullptr;  // for the categories' colours of the preview
     HWND eventDialog = nullptr;         // for the name and categories of the preview
+    // The E-Mail page's "Config&ure..." (the event's type) and "Test" (the
+    // working copy; true when sent); null leaves the button disabled.
+    std::function<void(HWND owner, int32_t type)> configureEmail;
+    std::function<bool(HWND owner, const StoredEvent& work)> testEmail;
 };
 
 // Creates the page over `area` (client coordinates of the Event Information

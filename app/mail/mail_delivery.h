@@ -39,6 +39,30 @@ struct SmtpSendResult {
     std::string status;   // the library's last status text
 };
 
+// A message ready for "send_mail": the library loaded, the block filled, the
+// body composed. The block's password (and the token) are wiped when it goes.
+struct PreparedSmtpSend {
+    std::unique_ptr<SmtpLibrary> library;
+    SmtpSendRequest req{};
+    std::string body;
+    std::string token;
+    PreparedSmtpSend() = default;
+    PreparedSmtpSend(const PreparedSmtpSend&) = delete;
+    PreparedSmtpSend& operator=(const PreparedSmtpSend&) = delete;
+    ~PreparedSmtpSend();
+};
+
+// The steps that may ask the user (a failed load's messages, the include
+// file's question): on the user-interface thread. Null when nothing is to be
+// sent.
+std::unique_ptr<PreparedSmtpSend> prepareSmtpSend(const SmtpLibraryLoader& loader, const StoredEvent& e,
+                                                  int32_t eventIndex, const MailContext& ctx);
+// Calls "send_mail" and frees the library; shows nothing, so it may run on a
+// worker thread. The board points at the block's status while it runs.
+SmtpSendResult performSmtpSend(PreparedSmtpSend& p, StatusBoard* board);
+// A failed send's report: the library's status text (warning).
+void reportSmtpFailure(const SmtpSendResult& result);
+
 // Loads the library, composes the body and subject, fills the request and
 // calls "send_mail". With reportFailure a failed send shows the library's
 // status text (warning); a cancelled composition or a failed load sends

@@ -6,10 +6,6 @@
 #include "app/alarms/alarm_actions.h"
 #include "app/alarms/alarm_window_rules.h"
 #include "app/alarms/alarm_window_win.h"
-#include "app/mail/mail_delivery.h"
-#include "app/mail/mapi_send.h"
-#include "app/mail/simple_mapi_win.h"
-#include "app/mail/smtp_library_win.h"
 #include "menus_win.h"
 
 namespace tavrin::shell {
@@ -86,25 +82,6 @@ AlarmWindowHooks alarmWindowHooks() {
     // Not in this build yet: copying, printing and mailing an event as
     // iCalendar; their menu items stay greyed.
     return h;
-}
-
-// An alarm's e-mail reminder leaves through the mail library when sending
-// directly is chosen and possible, else through Simple MAPI; a reminder that
-// was not sent leaves the sent date alone so that the next alarm tries again.
-void installReminderMailer() {
-    setReminderMailer([](void*, const EventTable& table, int32_t index) {
-        if (index < 0 || index >= table.count()) return ReminderMailResult::Failed;
-        MailContext ctx;
-        ctx.mapi = appSettings().mapi;
-        ctx.today = today();
-        ctx.formats.shortDate = [](const Date& d) { return shortDate(d); };
-        ctx.formats.timeFormat = views::localeTimeFormat;
-        const StoredEvent& e = table.events[size_t(index)];
-        const bool sent = sendReminderEmail(
-            e, index, ctx, loadSmtpLibrary,
-            [&ctx](const StoredEvent& ev, int32_t i) { return sendViaSimpleMapi(loadSimpleMapi, ev, i, ctx); });
-        return sent ? ReminderMailResult::Sent : ReminderMailResult::Failed;
-    });
 }
 
 }  // namespace tavrin::shell

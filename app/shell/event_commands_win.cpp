@@ -49,6 +49,8 @@ editing::EventDialogHost& dialogHost(Program& p) {
     };
     host.openLink = [](const std::string& link) { launch(*g_program, link, "", link); };
     host.help = [] { openHelpContents(*g_program); };
+    host.configureEmail = configureEmail;
+    host.testEmail = testEmail;
     return host;
 }
 

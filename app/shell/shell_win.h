@@ -113,6 +113,8 @@ std::string systemErrorText(DWORD code);
 // Every dialog exists at N (8 pt), N + 500 (10 pt) and N + 1000 (12 pt).
 int dialogId(int base);
 bool saveTable(Program& p);
+// Writes every preference to the store (registry or "tvprefs.txt").
+void savePreferences(Program& p);
 // The busy refusal's message when a sync or download owns the calendar.
 bool refusedWhileBusy();
 bool commandEnabled(int32_t id);
@@ -173,7 +175,15 @@ void editEventFromView(Program& p, int32_t index, const Date& date);
 bool calendarViewsMessage(Program& p, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 // ---- Alarm windows (alarm_hooks_win.cpp) ----
 AlarmWindowHooks alarmWindowHooks();
+
+// ---- E-mail (mail_commands_win.cpp) ----
 void installReminderMailer();
+// The "E-Mail Configuration" dialog for an event type (1..4) over the owner;
+// the preferences are saved when it stored anything. The options sheet's new
+// event defaults page calls this too.
+void configureEmail(HWND owner, int32_t eventType);
+// The e-mail page's Test for the dialog's working copy; true when sent.
+bool testEmail(HWND owner, const StoredEvent& work);
 void updateAlarmIcons(Program& p);
 
 // ---- Tray icon (tray_win.cpp) ----

@@ -62,7 +62,6 @@
 #define IDC_EMAIL_PROMPT         1132
 #define IDC_EMAIL_CONFIGURE      1133
 #define IDC_EMAIL_TEST           1134
-#define IDC_EMAIL_UNAVAILABLE    1135
 
 /* Task page */
 #define IDC_TASK_NOTICE          1140

@@ -1,5 +1,6 @@
 // Puts the running Tavrin's Event Information dialog into the state a picture
-// shows: event_dialog_shot open | collapsed | page <0..3> | frequency.
+// shows: event_dialog_shot open | collapsed | page <0..3> | frequency |
+// email-config | email-subject.
 // Used by scripts/screenshot-event-dialogs.sh; never part of a test.
 #include <windows.h>
 #include <commctrl.h>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "resources/dialogs/email_config_ids.h"
 #include "resources/dialogs/event_frequency_ids.h"
 #include "resources/dialogs/event_info_ids.h"
 
@@ -93,6 +95,31 @@ int main(int argc, char** argv) {
         HWND combo = GetDlgItem(f, IDC_FREQ_COMBO);
         SendMessageA(combo, CB_SETCURSEL, 3, 0);
         SendMessageA(f, WM_COMMAND, MAKEWPARAM(IDC_FREQ_COMBO, CBN_SELCHANGE), LPARAM(combo));
+    } else if (step == "email-config") {
+        if (!optionsShown(d)) toggleOptions(d);
+        clickTab(d, 1);
+        Sleep(300);
+        HWND page = FindWindowExA(d, nullptr, "#32770", nullptr);
+        if (!page) return 1;
+        if (IsDlgButtonChecked(page, IDC_EMAIL_SEND) != BST_CHECKED)
+            SendDlgItemMessageA(page, IDC_EMAIL_SEND, BM_CLICK, 0, 0);
+        SendDlgItemMessageA(page, IDC_EMAIL_TO, WM_SETTEXT, 0, LPARAM("club@example.org"));
+        PostMessageA(page, WM_COMMAND, MAKEWPARAM(IDC_EMAIL_CONFIGURE, BN_CLICKED), 0);
+        HWND c = waitForDialog("E-Mail Configuration");
+        if (!c) return 1;
+        SendDlgItemMessageA(c, IDC_EMC_DIRECT, BM_CLICK, 0, 0);
+        SendDlgItemMessageA(c, IDC_EMC_SERVER, WM_SETTEXT, 0, LPARAM("smtp.example.org"));
+        SendDlgItemMessageA(c, IDC_EMC_FROM, WM_SETTEXT, 0, LPARAM("me@example.org"));
+        if (IsDlgButtonChecked(c, IDC_EMC_AUTH) != BST_CHECKED)
+            SendDlgItemMessageA(c, IDC_EMC_AUTH, BM_CLICK, 0, 0);
+        SendDlgItemMessageA(c, IDC_EMC_USER, WM_SETTEXT, 0, LPARAM("me"));
+        if (IsDlgButtonChecked(c, IDC_EMC_SECURE) != BST_CHECKED)
+            SendDlgItemMessageA(c, IDC_EMC_SECURE, BM_CLICK, 0, 0);
+    } else if (step == "email-subject") {
+        HWND c = waitForDialog("E-Mail Configuration");
+        if (!c) return 1;
+        PostMessageA(c, WM_COMMAND, MAKEWPARAM(IDC_EMC_SUBJECT, BN_CLICKED), 0);
+        if (!waitForDialog("Default E-Mail Subject")) return 1;
     } else {
         return 2;
     }

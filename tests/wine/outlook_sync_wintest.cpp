@@ -89,12 +89,11 @@ protected:
         RemoveDirectoryA(folder_.c_str());
     }
 
-    int run(int syncType) {
+    int run(int syncType, int cancel = 0) {
         char status[512] = {};
         int warnings = -1;
-        int cancel = 0;
         int r = runSync_(outlook_.session().get(), folder_.c_str(), syncType, status, &warnings, &cancel);
-        EXPECT_EQ(warnings, 0) << logText();
+        EXPECT_EQ(warnings, cancel ? 1 : 0) << logText();
         return r;
     }
     std::vector<std::string> eventNames() {
@@ -165,8 +164,26 @@ TEST_F(OutlookSyncLibraries, ATwoWaySyncAndAFastSyncThroughTheExports) {
     std::string log = logText();
     EXPECT_NE(log.find("Outlook sync started", 10), std::string::npos);   // two runs, newest first
 
+    // A run cancelled at its first write puts the calendar back.
+    {
+        EventTable edited;
+        auto b = readBytes(folder_ + "mydata.bdy");
+        ASSERT_TRUE(parseBody(b.data() + kHeaderSize, b.size() - kHeaderSize, edited));
+        setField(edited.events[0].ev.name, "Edited");
+        markChanged(edited.events[0].ev);
+        std::vector<uint8_t> before = serializeCalendar(edited);
+        writeBytes(folder_ + "mydata.bdy", before);
+        EXPECT_NE(run(1, 1), 0);
+        EXPECT_EQ(readBytes(folder_ + "mydata.bdy"), before);
+        EXPECT_EQ(GetFileAttributesA((folder_ + "lastout.snc").c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_EQ(logText().rfind("Outlook sync started", 0), 0u);
+        EXPECT_NE(logText().find("Sync cancelled ["), std::string::npos) << logText();
+        // What reached Outlook before the cancel stays there.
+        EXPECT_EQ(appointmentNames(), (std::vector<std::string>{"Edited", "Review", "Standup (moved)"}));
+    }
+
     // Outlook overwrites Tavrin.
     writeBytes(folder_ + "mydata.bdy", serializeCalendar(EventTable{}));
     ASSERT_EQ(run(3), 0) << logText();
-    EXPECT_EQ(eventNames(), (std::vector<std::string>{"Dentist", "Review", "Standup (moved)"}));
+    EXPECT_EQ(eventNames(), (std::vector<std::string>{"Edited", "Review", "Standup (moved)"}));
 }

@@ -391,6 +391,7 @@ void runCommand(Program& p, int32_t id) {
     case cmd::ListEditEnter: editFirstSelectedEvent(p); break;
     case cmd::ViewAdd: addEventOn(p, p.contextDay); break;
     case cmd::Copy: copyEvents(p, p.mainWindow, selectedListIndexes(p)); break;
+    case cmd::Find: openFindDialog(p); break;
     case cmd::Paste: pasteFromClipboard(p, std::nullopt); break;
     case cmd::ViewPaste:
         if (p.contextDay.month) pasteFromClipboard(p, p.contextDay);
@@ -1113,6 +1114,8 @@ int startProgram(const std::string& commandLine, int showCommand) {
 
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        // Keys typed in the Find dialog are its own, never the main window's shortcuts.
+        if (findDialogMessage(msg)) continue;
         if (program.mainWindow && TranslateAcceleratorA(program.mainWindow, program.accelerators, &msg))
             continue;
         TranslateMessage(&msg);

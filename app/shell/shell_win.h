@@ -222,6 +222,12 @@ bool canPasteOnDay(Program& p);
 // possible), then saves and refreshes. A damaged block adds nothing.
 void pasteFromClipboard(Program& p, const std::optional<Date>& target);
 
+// ---- Finding events (find_dialog_win.cpp) ----
+// The modeless Find dialog (brought forward when it is already open).
+void openFindDialog(Program& p);
+// Keyboard messages for the Find dialog; true when it took the message.
+bool findDialogMessage(MSG& msg);
+
 // ---- iCalendar commands (ical_commands_win.cpp) ----
 void afterImport(Program& p, const ical::ImportResult& result, bool openSingle);
 void handleCommandLineArguments(Program& p, const std::string& argument);

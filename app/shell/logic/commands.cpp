@@ -100,7 +100,7 @@ std::map<int32_t, bool>& availability() {
         {cmd::Add, true}, {cmd::TrayAdd, true}, {cmd::ViewAdd, true}, {cmd::Edit, true},
         {cmd::ListEdit, true}, {cmd::ListEditEnter, true}, {panel::AddOnDay, true},
         {panel::Edit, true}, {cmd::Copy, true}, {cmd::Paste, true}, {cmd::ViewPaste, true},
-        {panel::CopyEvent, true},
+        {panel::CopyEvent, true}, {cmd::Find, true}, {findcmd::CopyResults, true},
         {cmd::Options, true}, {cmd::ToolbarCustomize, true}, {cmd::WeekStartsOn, true},
     };
     return a;
@@ -220,6 +220,20 @@ std::vector<MenuItem> alarmWindowMenu(int32_t menuId) {
                                  it(alarmcmd::IcalSave, "&Save to File...")}),
             separator(),
             font};
+}
+
+std::vector<MenuItem> findResultsMenu() {
+    auto it = [](int32_t id, const char* text) { return MenuItem{id, text, {}}; };
+    return {it(findcmd::Edit, "&Edit..."),
+            it(findcmd::Delete, "&Delete"),
+            it(findcmd::Categories, "Ca&tegories..."),
+            separator(),
+            it(findcmd::CopyEvents, "&Copy Event(s)"),
+            it(findcmd::CopyResults, "Copy Search &Results"),
+            separator(),
+            popup("&Print", {it(findcmd::PrintSelected, "Print &Selected"), it(findcmd::PrintAll, "Print &All")}),
+            popup("iC&alendar", {it(findcmd::IcalMail, "&Forward by E-mail"),
+                                 it(findcmd::IcalSave, "&Save to File...")})};
 }
 
 std::vector<MenuItem> dayMenu(bool dayHasEvents, bool canPaste) {

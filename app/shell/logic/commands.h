@@ -73,6 +73,16 @@ std::vector<MenuItem> dayPanelMenuItems(int32_t menuId);
 // The command numbers are the alarm window's own (alarmcmd).
 std::vector<MenuItem> alarmWindowMenu(int32_t menuId);
 
+// The Find dialog's result-list menu 129; its command numbers are the
+// dialog's own (findcmd). Items whose feature is not in this build are greyed.
+namespace findcmd {
+enum : int32_t {
+    Edit = 40022, Delete = 40025, IcalMail = 40089, IcalSave = 40090, PrintSelected = 40096,
+    CopyEvents = 40099, Categories = 40115, PrintAll = 40125, CopyResults = 40141,
+};
+}  // namespace findcmd
+std::vector<MenuItem> findResultsMenu();
+
 // The calendar area's menu on a day (with "Print Day's Events" when it has events).
 std::vector<MenuItem> dayMenu(bool dayHasEvents, bool canPaste);
 

@@ -269,6 +269,34 @@ RECT listRowRect(const Process& p, HWND list, int row) {
     return box;
 }
 
+std::string listItemText(const Process& p, HWND list, int row, int column) {
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, p.id());
+    if (!process) return "<no access>";
+    constexpr SIZE_T kText = 1024;
+    // The item structure with the text buffer right behind it.
+    auto* remote = static_cast<char*>(
+        VirtualAllocEx(process, nullptr, sizeof(LVITEMA) + kText, MEM_COMMIT, PAGE_READWRITE));
+    std::string text = "<no access>";
+    if (remote) {
+        LVITEMA item{};
+        item.iSubItem = column;
+        item.pszText = remote + sizeof(LVITEMA);
+        item.cchTextMax = int(kText);
+        SIZE_T done = 0;
+        std::vector<char> buffer(kText, 0);
+        if (WriteProcessMemory(process, remote, &item, sizeof item, &done) && done == sizeof item) {
+            SendMessageA(list, LVM_GETITEMTEXTA, WPARAM(row), LPARAM(remote));
+            if (ReadProcessMemory(process, remote + sizeof(LVITEMA), buffer.data(), kText, &done)) {
+                buffer[kText - 1] = 0;
+                text = buffer.data();
+            }
+        }
+        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    }
+    CloseHandle(process);
+    return text;
+}
+
 std::string statusPartText(const Process& p, HWND status, int part) {
     HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ, FALSE, p.id());
     if (!process) return "<no access>";

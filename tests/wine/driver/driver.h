@@ -82,6 +82,8 @@ bool selectListRows(const Process& p, HWND list, const std::vector<int>& rows);
 // A row's rectangle of a list view in another process, in screen coordinates
 // (empty when there is no such row).
 RECT listRowRect(const Process& p, HWND list, int row);
+// The text of a list-view cell in another process ("<no access>" on failure).
+std::string listItemText(const Process& p, HWND list, int row, int column);
 // The text of a status-bar part of another process's window.
 std::string statusPartText(const Process& p, HWND status, int part);
 // Clicks the toolbar button of the command in another process (the button's

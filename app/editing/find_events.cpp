@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <unordered_map>
 
 #include "common/env.h"
@@ -100,30 +101,35 @@ bool findEvents(const EventTable& table, const FindQuery& query, const Displayed
     const int64_t through = dayNumber(query.through);
     std::vector<Date> more;
 
-    for (const StoredEvent& s : table.events) {
-        const Event& e = s.ev;
-        std::optional<Date> o = nextOccurrence(s, query.from);
-        if (!o) continue;
-        int64_t last = through;
-        if (query.ack == AckFilter::UnacknowledgedOnly) {
-            if (ackDateUsable(e) && dayNumber(e.ackThroughDate()) >= from) {
-                o = nextOccurrence(s, dateFromDayNumber(dayNumber(e.ackThroughDate()) + 1));
-                if (!o) continue;
+    try {
+        for (const StoredEvent& s : table.events) {
+            const Event& e = s.ev;
+            std::optional<Date> o = nextOccurrence(s, query.from);
+            if (!o) continue;
+            int64_t last = through;
+            if (query.ack == AckFilter::UnacknowledgedOnly) {
+                if (ackDateUsable(e) && dayNumber(e.ackThroughDate()) >= from) {
+                    o = nextOccurrence(s, dateFromDayNumber(dayNumber(e.ackThroughDate()) + 1));
+                    if (!o) continue;
+                }
+            } else if (query.ack == AckFilter::AcknowledgedOnly) {
+                if (!isAcknowledged(e, *o)) continue;
+                last = std::min(last, dayNumber(e.ackThroughDate()));
             }
-        } else if (query.ack == AckFilter::AcknowledgedOnly) {
-            if (!isAcknowledged(e, *o)) continue;
-            last = std::min(last, dayNumber(e.ackThroughDate()));
-        }
-        const int64_t first = dayNumber(*o);
-        if (first < from || first > through) continue;
-        if (onlyDisplayed && displayed && !displayed(s)) continue;
-        if (!findTextMatches(e, s.comment, needle, query.in)) continue;
+            const int64_t first = dayNumber(*o);
+            if (first < from || first > through) continue;
+            if (onlyDisplayed && displayed && !displayed(s)) continue;
+            if (!findTextMatches(e, s.comment, needle, query.in)) continue;
 
-        rows.push_back({e.uniqueId, *o});
-        if (expand && first < last) {
-            occurrencesInRange(s, dateFromDayNumber(first + 1), dateFromDayNumber(last), more);
-            for (const Date& d : more) rows.push_back({e.uniqueId, d});
+            rows.push_back({e.uniqueId, *o});
+            if (expand && first < last) {
+                occurrencesInRange(s, dateFromDayNumber(first + 1), dateFromDayNumber(last), more);
+                for (const Date& d : more) rows.push_back({e.uniqueId, d});
+            }
         }
+    } catch (const std::bad_alloc&) {
+        // The search ends here; the rows found so far stay.
+        showMessage("Insufficient memory error.");
     }
     return true;
 }

@@ -46,7 +46,9 @@ using DisplayedFilter = std::function<bool(const StoredEvent&)>;
 // The search, in table order, one row per event or per occurrence in the
 // "(all occurrences)" scopes. An empty search text shows "Please enter some
 // search text" and returns false (rows untouched); otherwise rows is replaced
-// by the hits (unsorted) and true returned. Tombstones are never found.
+// by the hits (unsorted) and true returned. Tombstones are never found. When
+// memory runs out, "Insufficient memory error." ends the search and the rows
+// found so far stay.
 bool findEvents(const EventTable& table, const FindQuery& query, const DisplayedFilter& displayed,
                 std::vector<FindRow>& rows);
 

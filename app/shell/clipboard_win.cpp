@@ -4,6 +4,7 @@
 #include "shell_win.h"
 
 #include <cstring>
+#include <new>
 
 #include "app/editing/event_clipboard.h"
 #include "app/list/column_layout.h"
@@ -39,7 +40,11 @@ std::vector<uint8_t> clipboardBlock(Program& p) {
     if (HANDLE h = GetClipboardData(p.clipboardFormat)) {
         const SIZE_T size = GlobalSize(h);
         if (const void* data = GlobalLock(h)) {
-            bytes.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+            try {
+                bytes.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+            } catch (const std::bad_alloc&) {
+                bytes.clear();   // a block too large to copy is no block of ours
+            }
             GlobalUnlock(h);
         }
     }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "app/editing/event_clipboard.h"
 #include "app/editing/find_events.h"
@@ -355,7 +356,7 @@ void closeFind(FindState& f) {
     DestroyWindow(f.dialog);
 }
 
-INT_PTR CALLBACK findProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR findMessage(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
     Program& p = *g_program;
     FindState* f = g_find;
     switch (message) {
@@ -430,6 +431,17 @@ INT_PTR CALLBACK findProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) 
     }
     }
     return FALSE;
+}
+
+// No exception leaves the dialog procedure: running out of memory ends the
+// step with the usual message.
+INT_PTR CALLBACK findProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
+    try {
+        return findMessage(dlg, message, wParam, lParam);
+    } catch (const std::bad_alloc&) {
+        showMessage("Insufficient memory error.");
+        return TRUE;
+    }
 }
 
 }  // namespace

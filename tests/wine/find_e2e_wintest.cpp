@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstring>
 #include <memory>
 
 #include "app/shell/logic/commands.h"
@@ -193,4 +194,65 @@ TEST_F(FindE2E, EditFromTheResultsOpensTheRightEventAfterAnotherWasDeleted) {
     EXPECT_STREQ(name, "Gym");
     PostMessageA(editor, WM_COMMAND, IDCANCEL, 0);
     EXPECT_TRUE(waitFor([&] { return !IsWindow(editor); }, kWait));
+}
+
+namespace {
+
+// Opens the result list's context menu over the row and picks an item by its
+// underlined letter.
+bool pickFromResultsMenu(HWND find, HWND results, const RECT& row, char letter) {
+    POINT at{(row.left + row.right) / 2, (row.top + row.bottom) / 2};
+    PostMessageA(find, WM_CONTEXTMENU, WPARAM(results), MAKELPARAM(at.x, at.y));
+    HWND menu = nullptr;
+    if (!waitFor([&] { return (menu = FindWindowA("#32768", nullptr)) != nullptr && IsWindowVisible(menu); }, kWait))
+        return false;
+    PostMessageA(menu, WM_CHAR, WPARAM(letter), 0);
+    return waitFor([&] { return !IsWindowVisible(menu) || !IsWindow(menu); }, kWait);
+}
+
+std::string clipboardText() {
+    std::string out;
+    if (!OpenClipboard(nullptr)) return out;
+    if (HANDLE h = GetClipboardData(CF_TEXT)) {
+        if (const char* p = static_cast<const char*>(GlobalLock(h))) {
+            out = p;
+            GlobalUnlock(h);
+        }
+    }
+    CloseClipboard();
+    return out;
+}
+
+}  // namespace
+
+TEST_F(FindE2E, TheResultMenuCopiesTheRowsAsTextAndTheirEventsOnce) {
+    setDate(IDC_FIND_FROM, 1, 1, 2031);
+    setDate(IDC_FIND_THROUGH, 1, 31, 2031);
+    // Every occurrence in January: four Mondays of one event.
+    ASSERT_EQ(search("team", 0, 2).size(), 4u);
+    ASSERT_TRUE(selectListRows(*program, results, {0, 2}));
+    const RECT row = listRowRect(*program, results, 0);
+    ASSERT_GT(row.bottom, row.top);
+
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    CloseClipboard();
+    ASSERT_TRUE(pickFromResultsMenu(find, results, row, 'r'));   // Copy Search &Results
+    ASSERT_TRUE(waitFor([] { return IsClipboardFormatAvailable(CF_TEXT) != 0; }, kWait));
+    EXPECT_EQ(clipboardText(), "Team Meeting\t" + dateText(1, 6, 2031) + "\t\r\nTeam Meeting\t" +
+                                   dateText(1, 20, 2031) + "\t\r\n");
+
+    const UINT format = RegisterClipboardFormatA("TVHL Calendar V1");
+    ASSERT_TRUE(pickFromResultsMenu(find, results, row, 'c'));   // &Copy Event(s)
+    ASSERT_TRUE(waitFor([&] { return IsClipboardFormatAvailable(format) != 0; }, kWait));
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE h = GetClipboardData(format);
+    ASSERT_TRUE(h);
+    const auto* block = static_cast<const uint8_t*>(GlobalLock(h));
+    int32_t count = 0;
+    std::memcpy(&count, block, 4);
+    EXPECT_EQ(count, 1);   // two rows of one event: the event once
+    EXPECT_STREQ(reinterpret_cast<const char*>(block + 8 + 12), "Team Meeting");
+    GlobalUnlock(h);
+    CloseClipboard();
 }

@@ -9,6 +9,7 @@
 #include "app/settings/portable_mode.h"
 #include "app/settings/pref_store.h"
 #include "app/store/outlook_switch.h"
+#include "app/store/password_page.h"
 #include "common/calendar_file.h"
 #include "common/env.h"
 #include "common/file_dialog_win.h"
@@ -350,6 +351,56 @@ PageApplyOutcome displayApply(HWND page) {
     return outcome(r, IDC_DI_WORKSTART);
 }
 
+// ---- Password -----------------------------------------------------------------
+
+void passwordEnable(HWND page) {
+    bool on = checked(page, IDC_PW_PROTECT);
+    enable(page, IDC_PW_PASSWORD, on);
+    enable(page, IDC_PW_CONFIRM, on);
+}
+
+void passwordInit(HWND page) {
+    PasswordPageData data;
+    initPasswordPage(g_program->table, data);
+    setChecked(page, IDC_PW_PROTECT, data.protect);
+    setText(page, IDC_PW_PASSWORD, data.password.text(), 127);
+    setText(page, IDC_PW_CONFIRM, data.password.text(), 127);
+    passwordEnable(page);
+}
+
+void passwordCommand(HWND page, int id, int code) {
+    if (id == IDC_PW_PROTECT && code == BN_CLICKED) passwordEnable(page);
+}
+
+Secret fieldSecret(HWND page, int id) {
+    char buffer[128] = {};
+    GetDlgItemTextA(page, id, buffer, sizeof buffer);
+    Secret s{std::string(buffer)};
+    secureWipe(buffer, sizeof buffer);
+    return s;
+}
+
+PageApplyOutcome passwordApply(HWND page) {
+    Program& p = *g_program;
+    PasswordPageData data;
+    data.protect = checked(page, IDC_PW_PROTECT);
+    data.password = fieldSecret(page, IDC_PW_PASSWORD);
+    data.confirm = fieldSecret(page, IDC_PW_CONFIRM);
+    PasswordApplyOutcome out = applyPasswordPage(p.table, data, p.dataFolder);
+    if (out.result == PasswordApplyResult::Invalid)
+        return outcome(ApplyResult::refuse("", 0), IDC_PW_PASSWORD);   // already told
+    if (out.result == PasswordApplyResult::Changed) {
+        appSettings().conduit.outen = 0;
+        appSettings().outlookSyncActive = false;
+        // The calendar is written in its new form at once.
+        saveTable(p);
+        for (const std::string& file : out.outlook.undeletedFiles)
+            showMessage("Unable to delete file:\n\n" + file, PromptButtons::Ok, PromptIcon::Warning);
+    }
+    return outcome(ApplyResult{});
+}
+
+const OptionsPageHandlers kPassword{passwordInit, passwordCommand, passwordApply};
 const OptionsPageHandlers kPrompts{promptsInit, nullptr, promptsApply};
 const OptionsPageHandlers kStartup{startupInit, startupCommand, startupApply};
 const OptionsPageHandlers kNewEvent{newEventInit, newEventCommand, newEventApply};
@@ -361,6 +412,7 @@ const OptionsPageHandlers kDisplay{displayInit, nullptr, displayApply};
 const OptionsPageHandlers* optionsPageHandlers(PageId id) {
     switch (id) {
     case PageId::Prompts: return &kPrompts;
+    case PageId::Password: return &kPassword;
     case PageId::Startup: return &kStartup;
     case PageId::NewEventDefaults: return &kNewEvent;
     case PageId::Other: return &kOther;

@@ -116,7 +116,9 @@ INT_PTR CALLBACK pageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
             if (c->changed) {
                 PageApplyOutcome out = c->handlers->apply(page);
                 if (!out.result.applied) {
-                    showMessage(out.result.refusal.message, PromptButtons::Ok, PromptIcon::Warning);
+                    // An empty text: the page's rules have already told the user.
+                    if (!out.result.refusal.message.empty())
+                        showMessage(out.result.refusal.message, PromptButtons::Ok, PromptIcon::Warning);
                     // The sheet stays open on this page; the field takes the focus
                     // once the sheet has finished switching.
                     PostMessageA(page, kFocusField, WPARAM(out.focusControl), 0);

@@ -67,4 +67,10 @@
 #define IDC_DI_TOOLTIP         1007
 #define IDC_DI_FIRST_CHECK     1008   /* three check boxes, 1008 .. 1010 */
 
+/* Password */
+#define IDD_OPT_PASSWORD       2046
+#define IDC_PW_PROTECT         1000
+#define IDC_PW_PASSWORD        1001
+#define IDC_PW_CONFIRM         1002
+
 #endif

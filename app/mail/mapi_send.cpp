@@ -33,7 +33,7 @@ bool sendViaSimpleMapi(const SimpleMapiLoader& loader, const StoredEvent& e, int
                        const MailContext& ctx) {
     std::unique_ptr<SimpleMapi> mapi = loader ? loader() : nullptr;
     if (!mapi) return false;
-    if (mapi->logon(ctx.mapi.name, ctx.mapi.pass) != 0) {
+    if (mapi->logon(ctx.mapi.name, ctx.mapi.pass, true) != 0) {
         showMessage("MAPI Login Failed.\nPlease properly configure your MAPI mail server.");
         return false;
     }
@@ -76,6 +76,30 @@ bool sendViaSimpleMapi(const SimpleMapiLoader& loader, const StoredEvent& e, int
                            PromptButtons::YesNo, PromptIcon::Question) == PromptAnswer::No;
     }
     showMessage(mapiErrorText(rc), PromptButtons::Ok, PromptIcon::Warning);
+    return false;
+}
+
+bool forwardFileByMapi(const SimpleMapiLoader& loader, const AppSettings::Mapi& mapi,
+                       const std::string& path) {
+    std::unique_ptr<SimpleMapi> client = loader ? loader() : nullptr;
+    if (!client) {
+        showMessage("Unable to initialize Simple MAPI", PromptButtons::Ok, PromptIcon::Warning);
+        return false;
+    }
+    if (client->logon(mapi.name, mapi.pass, false) != 0) {
+        showMessage("MAPI Login Failed.\nPlease properly configure your MAPI mail server.");
+        return false;
+    }
+    MapiOutgoing msg;
+    msg.attachments.push_back(path);
+    msg.dialog = true;
+    uint32_t rc = client->send(msg);
+    client->logoff();
+    if (rc == 0) return true;
+    if (rc == kMapiFault)
+        showMessage("Caught error while sending email using MAPI", PromptButtons::Ok, PromptIcon::Warning);
+    else if (rc != 1)
+        showMessage(mapiErrorText(rc), PromptButtons::Ok, PromptIcon::Warning);
     return false;
 }
 

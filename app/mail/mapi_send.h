@@ -28,9 +28,10 @@ constexpr uint32_t kMapiFault = 0xFFFFFFFFu;
 class SimpleMapi {
 public:
     virtual ~SimpleMapi() = default;
-    // A session with the profile (empty = the default), allowing the log-on
-    // dialog and asking for a new session; the code of the library.
-    virtual uint32_t logon(const std::string& profile, const std::string& password) = 0;
+    // A new session with the profile (empty = the default), with or without
+    // the log-on dialog; the code of the library.
+    virtual uint32_t logon(const std::string& profile, const std::string& password,
+                           bool allowDialog) = 0;
     virtual uint32_t send(const MapiOutgoing& message) = 0;
     virtual void logoff() = 0;
 };
@@ -44,5 +45,13 @@ std::string mapiErrorText(uint32_t code);
 // send it again later), false = to be tried again at the next alarm.
 bool sendViaSimpleMapi(const SimpleMapiLoader& loader, const StoredEvent& e, int32_t eventIndex,
                        const MailContext& ctx);
+
+// "Forward by E-mail": a new message in the mail client's compose dialog
+// with empty subject and body and the file as its only attachment. Logs on
+// without the log-on dialog. Shows "Unable to initialize Simple MAPI" when the
+// library cannot be loaded, the log-on failure and any send error's text.
+// True when the mail client took the message.
+bool forwardFileByMapi(const SimpleMapiLoader& loader, const AppSettings::Mapi& mapi,
+                       const std::string& path);
 
 }  // namespace tavrin

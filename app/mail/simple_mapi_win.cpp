@@ -37,10 +37,10 @@ public:
     ~WindowsMapi() override {
         if (module) FreeLibrary(module);
     }
-    uint32_t logon(const std::string& profile, const std::string& password) override {
+    uint32_t logon(const std::string& profile, const std::string& password, bool allowDialog) override {
         std::string p = profile, w = password;
         return logonFn(0, p.empty() ? nullptr : &p[0], w.empty() ? nullptr : &w[0],
-                       MAPI_LOGON_UI | MAPI_NEW_SESSION, 0, &session);
+                       (allowDialog ? MAPI_LOGON_UI : 0) | MAPI_NEW_SESSION, 0, &session);
     }
     uint32_t send(const MapiOutgoing& m) override {
         std::vector<std::string> texts;   // owned copies the structures point into

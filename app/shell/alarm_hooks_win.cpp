@@ -73,14 +73,14 @@ AlarmWindowHooks alarmWindowHooks() {
         calendarEventsChanged(*g_program);
     };
     h.icalSave = [](HWND, int32_t index) { exportEvents(*g_program, {index}, false); };
+    h.icalMail = [](HWND, int32_t index) { forwardEvents(*g_program, {index}); };
     h.copyEvent = [](HWND owner, int32_t index) { copyEvents(*g_program, owner, {index}); };
     h.help = [](HWND) { openHelpContents(*g_program); };
     h.windowsChanged = [] { updateAlarmIcons(*g_program); };
     h.dateFormat = [](const Date& d) { return shortDate(d); };
     h.timeFormat = views::localeTimeFormat;
     h.editEvent = [](HWND owner, int32_t index) { return editEventFromAlarmWindow(*g_program, owner, index); };
-    // Not in this build yet: copying, printing and mailing an event as
-    // iCalendar; their menu items stay greyed.
+    // Not in this build yet: printing; its menu items stay greyed.
     return h;
 }
 

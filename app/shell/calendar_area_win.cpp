@@ -239,6 +239,7 @@ void runEventCommand(Program& p, int32_t id, int32_t index, const Date& date) {
         alarmScheduler().clearAcknowledgmentAt(index, date);   // refreshes the views
         break;
     case panel::SaveEvent: exportEvents(p, {index}, false); break;
+    case panel::MailEvent: forwardEvents(p, {index}); break;
     case panel::CopyEvent: copyEvents(p, p.mainWindow, {index}); break;
     default: break;
     }

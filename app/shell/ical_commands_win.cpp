@@ -9,6 +9,7 @@
 #include "app/ical/ical_export.h"
 #include "app/ical/ical_import.h"
 #include "app/ical/local_zone.h"
+#include "app/mail/mail_forward_win.h"
 #include "app/shell/file_version_win.h"
 #include "app/settings/app_settings.h"
 #include "app/shell/logic/startup_args.h"
@@ -85,19 +86,29 @@ void importDropped(Program& p, HDROP drop) {
     if (ical::importDroppedFiles(p.table, paths, false, result)) afterImport(p, result, true);
 }
 
-// "Save to File...": the list's selected events, or the event of a calendar
-// view (selection false), as one iCalendar file.
-void exportEvents(Program& p, const std::vector<int32_t>& indexes, bool selection) {
-    if (indexes.empty()) return;
+namespace {
+
+// How this program writes iCalendar: the zone, the computer's name and the
+// running program's version (0.0 when it has no version resource).
+ical::ExportOptions exportOptions() {
     ical::LocalZone zone = ical::computeLocalZone();
     ical::ExportOptions options = ical::exportOptionsFromSettings(zone);
     char computer[MAX_COMPUTERNAME_LENGTH + 1] = {};
     DWORD size = sizeof computer;
     if (GetComputerNameA(computer, &size)) options.computerName = std::string(computer).substr(0, 127);
-    // The version of the running program (0.0 when it has no version resource).
     std::string comments;
     if (!executableFileVersion(options.versionMajor, options.versionMinor, comments))
         options.versionMajor = options.versionMinor = 0;
+    return options;
+}
+
+}  // namespace
+
+// "Save to File...": the list's selected events, or the event of a calendar
+// view (selection false), as one iCalendar file.
+void exportEvents(Program& p, const std::vector<int32_t>& indexes, bool selection) {
+    if (indexes.empty()) return;
+    ical::ExportOptions options = exportOptions();
     std::string path;
     std::string suggested =
         ical::defaultExportPath(settingText("folders", "lastexp", "C:\\"), p.table, indexes);
@@ -106,8 +117,22 @@ void exportEvents(Program& p, const std::vector<int32_t>& indexes, bool selectio
     ical::exportAndReport(p.table, indexes, path, options, selection);
 }
 
+// "Forward by E-mail": the file goes to the default path without a dialog or
+// a message, then the mail client gets it on a worker thread.
+void forwardEvents(Program& p, const std::vector<int32_t>& indexes) {
+    if (indexes.empty()) return;
+    std::string path =
+        ical::defaultExportPath(settingText("folders", "lastexp", "C:\\"), p.table, indexes);
+    if (ical::exportEventsToFile(p.table, indexes, path, exportOptions()) <= 0) return;
+    forwardFileInBackground(appSettings().mapi, path);
+}
+
 void exportSelection(Program& p) {
     exportEvents(p, selectedListIndexes(p), true);
+}
+
+void forwardSelection(Program& p) {
+    forwardEvents(p, selectedListIndexes(p));
 }
 
 }  // namespace tavrin::shell

@@ -201,6 +201,7 @@ bool commandEnabled(int32_t id) {
     case cmd::ListEdit:
     case cmd::ListEditEnter:
     case cmd::IcalSave:
+    case cmd::IcalMail:
     case cmd::Copy: return selected >= 1 && p.view.listShown;
     case cmd::Paste: return !env().busy.googleSync && clipboardHoldsEvents(p);
     default: return true;
@@ -372,6 +373,7 @@ void runCommand(Program& p, int32_t id) {
     case cmd::About: aboutBox(p); break;
     case cmd::Backup: backupTo(p.table, p.calendarFilePath); break;
     case cmd::IcalSave: exportSelection(p); break;
+    case cmd::IcalMail: forwardSelection(p); break;
     case cmd::Restore: restoreFrom(p.table, p.calendarFilePath); break;
     case cmd::ToggleList: applyViewSwitch(p, views::ToggleList(p.view)); break;
     case cmd::MonthView:

@@ -235,6 +235,9 @@ void handleCommandLineArguments(Program& p, const std::string& argument);
 void runPendingArguments(Program& p);
 void importDropped(Program& p, HDROP drop);
 void exportEvents(Program& p, const std::vector<int32_t>& indexes, bool selection);
+// "Forward by E-mail" of the events at the indexes, or of the list's selection.
+void forwardEvents(Program& p, const std::vector<int32_t>& indexes);
+void forwardSelection(Program& p);
 void exportSelection(Program& p);
 
 }  // namespace tavrin::shell

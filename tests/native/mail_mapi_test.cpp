@@ -24,8 +24,8 @@ struct Script {
 class ScriptedMapi : public SimpleMapi {
 public:
     explicit ScriptedMapi(Script& s) : s_(s) {}
-    uint32_t logon(const std::string& profile, const std::string& password) override {
-        s_.calls.push_back("logon " + profile + "/" + password);
+    uint32_t logon(const std::string& profile, const std::string& password, bool allowDialog) override {
+        s_.calls.push_back(std::string(allowDialog ? "logon " : "quiet logon ") + profile + "/" + password);
         return s_.logonResult;
     }
     uint32_t send(const MapiOutgoing& m) override {
@@ -173,6 +173,47 @@ TEST(MailMapi, LogonLoadAndMessage) {
         if (!c.attachExists)
             EXPECT_EQ(te.prompt.shown, (std::vector<std::string>{"Could not open attachment file:\n\"" + att +
                                                                  "\"\n\nContinue sending E-mail without attachment?"}));
+    }
+}
+
+// "Forward by E-mail": the quiet log-on, the compose dialog with empty
+// subject and body and the file as the only attachment, and each outcome's
+// message (a cancelled compose dialog says nothing).
+TEST(MailMapi, ForwardsAFileThroughTheComposeDialog) {
+    const std::string ics = "C:\\Exports\\Mary.ics";
+    const std::string login = "MAPI Login Failed.\nPlease properly configure your MAPI mail server.";
+    struct Case {
+        const char* what;
+        bool loads;
+        uint32_t logon, send;
+        bool result;
+        std::vector<std::string> calls, shown;
+    } cases[] = {
+        {"handed over", true, 0, 0, true, {"quiet logon Outlook/pw", "send", "logoff"}, {}},
+        {"cancelled by the user", true, 0, 1, false, {"quiet logon Outlook/pw", "send", "logoff"}, {}},
+        {"attachment not found", true, 0, 11, false, {"quiet logon Outlook/pw", "send", "logoff"},
+         {"The specified attachment was not found.\nNo message was sent. "}},
+        {"fault in the client", true, 0, kMapiFault, false, {"quiet logon Outlook/pw", "send", "logoff"},
+         {"Caught error while sending email using MAPI"}},
+        {"log-on fails", true, 3, 0, false, {"quiet logon Outlook/pw"}, {login}},
+        {"no library", false, 0, 0, false, {}, {"Unable to initialize Simple MAPI"}},
+    };
+    for (const Case& c : cases) {
+        test::TestEnv te;
+        Script s;
+        s.loads = c.loads;
+        s.logonResult = c.logon;
+        s.sendResult = c.send;
+        EXPECT_EQ(forwardFileByMapi(loaderFor(s), context().mapi, ics), c.result) << c.what;
+        EXPECT_EQ(s.calls, c.calls) << c.what;
+        EXPECT_EQ(te.prompt.shown, c.shown) << c.what;
+        if (!s.calls.empty() && s.calls.size() > 1) {
+            EXPECT_EQ(s.sent.subject, "") << c.what;
+            EXPECT_EQ(s.sent.body, "") << c.what;
+            EXPECT_TRUE(s.sent.to.empty()) << c.what;
+            EXPECT_EQ(s.sent.attachments, std::vector<std::string>{ics}) << c.what;
+            EXPECT_TRUE(s.sent.dialog) << c.what;
+        }
     }
 }
 

@@ -49,6 +49,7 @@
 #include "common/file_dialog_win.h"
 #include "common/occurrence.h"
 #include "common/recurrence_text.h"
+#include "common/sync_notice.h"
 #include "file_version_win.h"
 #include "menus_win.h"
 #include "options_sheet_win.h"
@@ -701,6 +702,8 @@ bool createMainWindowContents(HWND hwnd) {
 
 void tick(Program& p) {
     if (restoreInProgress()) return;
+    checkSyncPeer(p);
+    if (!p.mainWindow) return;
     Date now = today();
     // A new day, or alarm windows opening or all closed, changes the icon.
     int icon = wantedTrayIcon(now);
@@ -948,6 +951,8 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case WM_DROPFILES:
         importDropped(p, HDROP(wParam));
         return 0;
+    case kSyncNoticeMessage:
+        return onSyncNotice(p, wParam, lParam);
     case kCommandLineMessage:
         if (p.startupFinished) runPendingArguments(p);
         return 0;

@@ -129,6 +129,12 @@ void launch(Program& p, const std::string& file, const std::string& parameters,
             const std::string& shownName);
 void openHelpContents(Program& p);
 
+// ---- Sync notices (sync_notice_win.cpp) ----
+// Message 5684 from a synchronising program: the reply.
+LRESULT onSyncNotice(Program& p, WPARAM wParam, LPARAM lParam);
+// The tick's check for a sync whose caller died during the run: the flag is
+// cleared and the calendar read again.
+void checkSyncPeer(Program& p);
 // ---- The event list (event_list_win.cpp) ----
 std::string shortDate(const Date& d);
 // Whether the Include menu lets the event show (list and calendar).

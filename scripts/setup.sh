@@ -14,6 +14,7 @@ need_pkgs=(
   unicode-cldr-core tzdata
   dpkg-dev ccache
   fp-utils nsis x11vnc fonts-wine x11-utils
+  cups printer-driver-cups-pdf poppler-utils libcups2:i386
 )
 
 if [ "$(id -u)" -ne 0 ]; then

@@ -457,7 +457,7 @@ bool loadCalendar(EventTable& table, const std::string& path, bool restoreMode,
         loaded.header.version = kCalendarVersion;
         loaded.selected = -1;
         table = std::move(loaded);
-        if (!restoreMode && env().calendarWritten) env().calendarWritten();
+        if (!restoreMode && env().calendarWritten) env().calendarWritten(true);
         bool repaired = repairDuplicateIds(table, path, restoreMode);
         if (report) {
             report->version = version;
@@ -608,7 +608,7 @@ bool saveCalendar(const EventTable& t, const std::string& path) {
             showMessage("Could not write to data file.", PromptButtons::Ok, PromptIcon::Warning);
         return false;
     }
-    if (env().calendarWritten) env().calendarWritten();
+    if (env().calendarWritten) env().calendarWritten(false);
     return true;
 }
 

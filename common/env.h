@@ -115,8 +115,9 @@ struct Env {
     // Moves the calendar of an older installation into place; true when a
     // data file now exists at path.
     std::function<bool(const std::string& path)> migrateOldData;
-    // Called after a successful load or save so that the wallpaper can redraw.
-    std::function<void()> calendarWritten;
+    // Called after a successful load (true) or save (false) so that the
+    // wallpaper can redraw.
+    std::function<void(bool loaded)> calendarWritten;
 };
 
 // The process-wide environment. Defaults: the system clock and zone (C

@@ -646,6 +646,7 @@ bool createMainWindowContents(HWND hwnd) {
                                0, 0, 0, 0, hwnd, HMENU(INT_PTR(kStatusId)), p.instance, nullptr);
     if (!p.toolbar || !p.list || !p.status) return false;
     createCalendar(p);
+    installWallpaperHook();
     if (!loadCalendar(p.table, p.calendarFilePath, false)) return false;
     p.tableLoaded = true;
     sortEventTable(p.table);
@@ -713,12 +714,15 @@ void tick(Program& p) {
     }
     updateAlarmIcons(p);
     if (now != p.today) {
+        const Date before = p.today;
         p.today = now;
         alarmScheduler().dateChanged();
         refillList(p);
         applyCalendarUpdate(p, views::SetToday(p.view, now));
         InvalidateRect(p.mainWindow, nullptr, FALSE);
+        wallpaperDateChanged(p, before, now);
     }
+    wallpaperTick(p);
     updateStatusBar(p);
     alarmScheduler().alarmTick();
     p.updateCheck.scheduleTick();
@@ -1117,6 +1121,7 @@ int startProgram(const std::string& commandLine, int showCommand) {
     if (commandLine.size() <= 500)
         program.pendingArguments.push_front({commandLineArgument(commandLine), false});
     program.startupFinished = true;
+    wallpaperTick(program);
     SendMessageA(hwnd, kCommandLineMessage, 0, 0);
 
     MSG msg;

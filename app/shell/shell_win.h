@@ -103,6 +103,8 @@ struct Program {
     bool statusPart0Held = false;   // menu help or an event's description shows in part 0
     Date contextDay{0, 0, 0};       // the day under the calendar's last right click
     UpdateChecker updateCheck;
+    bool wallpaperAfterLoad = false;   // the calendar was loaded or saved since the
+    bool wallpaperAfterSave = false;   // last tick: the wallpaper may redraw
 };
 
 // The one program of the process (window procedures and callbacks reach it here).
@@ -200,6 +202,16 @@ void setTrayTip(Program& p, const std::string& tip);
 void removeTrayIcon(Program& p);
 void hideToTray(Program& p);
 void restoreFromTray(Program& p);
+
+// ---- The wallpaper (wallpaper_win.cpp) ----
+// Marks loads and saves of the calendar for the next wallpaperTick.
+void installWallpaperHook();
+// Draws and sets the wallpaper now (nothing when it is off); records the
+// drawing on success.
+bool redrawWallpaper(Program& p);
+// After start-up and on every tick: the redraw a load or save asked for.
+void wallpaperTick(Program& p);
+void wallpaperDateChanged(Program& p, const Date& before, const Date& now);
 
 // ---- Adding and editing events (event_commands_win.cpp) ----
 // The Event Information dialog for a new event on the date (minuteOfDay -1:

@@ -165,7 +165,8 @@ void PaintDayWeekView(HDC dc, const DayWeekPaintInput& in) {
     // The whole area first, then the header with its title.
     fillRect(dc, toRECT(l.calendar), c[colorSegment]);
     SetTextColor(dc, c[colorMonthHeader]);
-    std::string title = l.columns.empty() ? std::string()
+    std::string title = !in.title.empty() ? in.title
+                        : l.columns.empty() ? std::string()
                         : in.weekView ? weekTitle(l.columns.front().date, l.columns.back().date)
                                       : dayTitle(l.columns.front().date);
     drawText(dc, title, toRECT(l.titleText), DT_CENTER | DT_VCENTER | DT_END_ELLIPSIS);
@@ -185,7 +186,8 @@ void PaintDayWeekView(HDC dc, const DayWeekPaintInput& in) {
         char text[48];
         std::snprintf(text, sizeof text, "%s %d/%d", weekdayShortName(dayOfWeek(col.date)), col.date.month,
                       col.date.day);
-        drawText(dc, text, toRECT(col.title), DT_CENTER | DT_VCENTER | DT_END_ELLIPSIS);
+        drawText(dc, in.columnTitle ? in.columnTitle(col.date) : std::string(text), toRECT(col.title),
+                 DT_CENTER | DT_VCENTER | DT_END_ELLIPSIS);
         line(dc, col.title.left, col.title.top, col.title.left, l.calendar.bottom, c[colorDWHourGrid]);
     }
     line(dc, l.bandArea.left, l.bandArea.top, l.bandArea.right, l.bandArea.top, c[colorDWHourGrid]);

@@ -82,6 +82,10 @@ struct DayWeekPaintInput {
     bool uses24Hour = false;
     bool blackAndWhite = false;
     int32_t selectedBox = -1;    // highlighted in colorDWHighlite
+    // Printed pages: the heading in place of the view's title and the column
+    // titles' form (empty: the view's own).
+    std::string title;
+    std::function<std::string(const Date&)> columnTitle;
 };
 void PaintDayWeekView(HDC dc, const DayWeekPaintInput& in);
 

@@ -60,25 +60,31 @@ bool YearView::attach(HWND main) {
     return vBar_ && hBar_ && yearList_;
 }
 
+YearLayoutMetrics measureYearFonts(HDC dc, const MonthFonts& fonts, HFONT monthFont,
+                                   const MonthMetrics& metrics) {
+    YearLayoutMetrics m;
+    m.titleLine = metrics.layout.titleLine;
+    m.titleHeight = metrics.layout.titleHeight;
+    m.weekdayLine = metrics.layout.weekdayLine;
+    m.dayLine = metrics.layout.dayLine;
+    TEXTMETRICA tm{};
+    HGDIOBJ old = SelectObject(dc, fonts.day ? HGDIOBJ(fonts.day) : GetStockObject(DEFAULT_GUI_FONT));
+    GetTextMetricsA(dc, &tm);
+    m.dayCharWidth = tm.tmAveCharWidth;
+    SelectObject(dc, monthFont ? HGDIOBJ(monthFont) : GetStockObject(DEFAULT_GUI_FONT));
+    GetTextMetricsA(dc, &tm);
+    m.monthLine = tm.tmHeight + tm.tmExternalLeading;
+    SelectObject(dc, old);
+    return m;
+}
+
 void YearView::configure(const YearViewConfig& config) {
     const bool filterSwap = bool(config.filter) != bool(config_.filter);
     config_ = config;
     if (filterSwap) cache_.filterChanged();
     HDC screen = GetDC(main_);
     metrics_ = measureMonthFonts(screen, config_.fonts);
-    YearLayoutMetrics m;
-    m.titleLine = metrics_.layout.titleLine;
-    m.titleHeight = metrics_.layout.titleHeight;
-    m.weekdayLine = metrics_.layout.weekdayLine;
-    m.dayLine = metrics_.layout.dayLine;
-    TEXTMETRICA tm{};
-    HGDIOBJ old = SelectObject(screen, config_.fonts.day ? HGDIOBJ(config_.fonts.day) : GetStockObject(DEFAULT_GUI_FONT));
-    GetTextMetricsA(screen, &tm);
-    m.dayCharWidth = tm.tmAveCharWidth;
-    SelectObject(screen, config_.monthFont ? HGDIOBJ(config_.monthFont) : GetStockObject(DEFAULT_GUI_FONT));
-    GetTextMetricsA(screen, &tm);
-    m.monthLine = tm.tmHeight + tm.tmExternalLeading;
-    SelectObject(screen, old);
+    YearLayoutMetrics m = measureYearFonts(screen, config_.fonts, config_.monthFont, metrics_);
     ReleaseDC(main_, screen);
     if (yearList_) {
         RECT r{}, client{};
@@ -167,6 +173,64 @@ void YearView::show(bool visible) {
     rebuild();
 }
 
+void PaintYearView(HDC dc, const YearPaintInput& in) {
+    if (!in.grids || !in.layout || !in.cells.colors || !in.cells.table) return;
+    const MonthPaintInput& cells = in.cells;
+    const ColorSet& c = *cells.colors;
+    const YearLayout& layout = *in.layout;
+    fillRect(dc, in.background, in.cells.blackAndWhite ? RGB(255, 255, 255) : c[colorSegment]);
+    SetBkMode(dc, TRANSPARENT);
+
+    // Title band: the year between its two buttons.
+    HGDIOBJ oldFont = SelectObject(dc, cells.fonts.title ? HGDIOBJ(cells.fonts.title) : GetStockObject(DEFAULT_GUI_FONT));
+    SetTextColor(dc, c[colorMonthHeader]);
+    const YearGrids& grids = *in.grids;
+    drawCentred(dc, std::to_string(grids.year), toRECT(layout.titleText));
+    if (cells.forScreen) {
+        DrawNavButton(dc, toRECT(layout.buttons[0]), NavButton::PreviousYear, in.pressed[0], c);
+        DrawNavButton(dc, toRECT(layout.buttons[1]), NavButton::NextYear, in.pressed[1], c);
+    }
+
+    const Date selected = in.selected;
+    for (int32_t m = 0; m < 12; ++m) {
+        const YearMonthBlock& b = layout.months[size_t(m)];
+        RECT br = toRECT(b.block);
+        RECT hit;
+        if (!IntersectRect(&hit, &br, &in.area)) continue;
+        const MonthGrid& g = grids.months[size_t(m)];
+        SelectObject(dc, in.monthFont ? HGDIOBJ(in.monthFont) : GetStockObject(DEFAULT_GUI_FONT));
+        SetTextColor(dc, c[colorMonthHeader]);
+        drawCentred(dc, monthName(m + 1), toRECT(b.title));
+        SelectObject(dc, cells.fonts.weekday ? HGDIOBJ(cells.fonts.weekday) : GetStockObject(DEFAULT_GUI_FONT));
+        SetTextColor(dc, c[colorMonthDayOfWeek]);
+        for (int32_t col = 0; col < kMonthColumns; ++col) {
+            Rect cell = b.cellRect(0, col);
+            drawCentred(dc, std::string(1, kWeekdayLetters[(g.startWeek + col) % 7]),
+                        RECT{cell.left, b.weekdays.top, cell.right, b.weekdays.bottom});
+        }
+        for (int32_t row = 0; row < kMonthRows; ++row)
+            for (int32_t col = 0; col < kMonthColumns; ++col) {
+                RECT r = toRECT(b.cellRect(row, col));
+                if (row >= g.rowCount) {
+                    fillRect(dc, r, cells.blackAndWhite ? RGB(255, 255, 255) : c[colorSegment]);
+                    continue;
+                }
+                const MonthCell& cell = g.cell(row, col);
+                PaintMonthCell(dc, cells, cell, r);
+                // The selected day in the look of the day panel: a sunken frame.
+                if (cell.inShownMonth && cell.date == selected) {
+                    line(dc, r.left, r.bottom - 1, r.left, r.top, c[colorDayBorderDk]);
+                    line(dc, r.left, r.top, r.right, r.top, c[colorDayBorderDk]);
+                    line(dc, r.left + 1, r.bottom - 1, r.left + 1, r.top + 1, c[colorDayBorderDk]);
+                    line(dc, r.left + 1, r.top + 1, r.right, r.top + 1, c[colorDayBorderDk]);
+                    line(dc, r.right - 1, r.top, r.right - 1, r.bottom - 1, c[colorDayBorderLt]);
+                    line(dc, r.left, r.bottom - 1, r.right, r.bottom - 1, c[colorDayBorderLt]);
+                }
+            }
+    }
+    SelectObject(dc, oldFont);
+}
+
 void YearView::paint(HDC dc, const RECT& update) {
     if (!visible_ || !config_.table || !config_.state) return;
     RECT area;
@@ -177,19 +241,15 @@ void YearView::paint(HDC dc, const RECT& update) {
     HBITMAP bmp = CreateCompatibleBitmap(dc, w, h);
     HGDIOBJ oldBmp = SelectObject(mem, bmp);
     SetViewportOrgEx(mem, -visibleArea_.left, -visibleArea_.top, nullptr);
-    const ColorSet& c = config_.colors;
-    fillRect(mem, visibleArea_, c[colorSegment]);
-    SetBkMode(mem, TRANSPARENT);
-
-    // Title band: the year between its two buttons.
-    HGDIOBJ oldFont = SelectObject(mem, config_.fonts.title ? HGDIOBJ(config_.fonts.title) : GetStockObject(DEFAULT_GUI_FONT));
-    SetTextColor(mem, c[colorMonthHeader]);
-    const YearGrids& grids = cache_.grids();
-    drawCentred(mem, std::to_string(grids.year), toRECT(layout_.titleText));
-    DrawNavButton(mem, toRECT(layout_.buttons[0]), NavButton::PreviousYear, pressed_[0], c);
-    DrawNavButton(mem, toRECT(layout_.buttons[1]), NavButton::NextYear, pressed_[1], c);
-
-    MonthPaintInput in;
+    YearPaintInput yin;
+    yin.grids = &cache_.grids();
+    yin.layout = &layout_;
+    yin.area = area;
+    yin.background = visibleArea_;
+    yin.monthFont = config_.monthFont;
+    yin.pressed = {pressed_[0], pressed_[1]};
+    yin.selected = config_.state->selectedDate;
+    MonthPaintInput& in = yin.cells;
     in.table = config_.table;
     in.colors = &config_.colors;
     in.prefs = config_.prefs;
@@ -197,44 +257,7 @@ void YearView::paint(HDC dc, const RECT& update) {
     in.metrics = metrics_;
     in.today = config_.state->today;
     in.timeFormat = config_.timeFormat;
-    const Date selected = config_.state->selectedDate;
-    for (int32_t m = 0; m < 12; ++m) {
-        const YearMonthBlock& b = layout_.months[size_t(m)];
-        RECT br = toRECT(b.block);
-        RECT hit;
-        if (!IntersectRect(&hit, &br, &area)) continue;
-        const MonthGrid& g = grids.months[size_t(m)];
-        SelectObject(mem, config_.monthFont ? HGDIOBJ(config_.monthFont) : GetStockObject(DEFAULT_GUI_FONT));
-        SetTextColor(mem, c[colorMonthHeader]);
-        drawCentred(mem, monthName(m + 1), toRECT(b.title));
-        SelectObject(mem, config_.fonts.weekday ? HGDIOBJ(config_.fonts.weekday) : GetStockObject(DEFAULT_GUI_FONT));
-        SetTextColor(mem, c[colorMonthDayOfWeek]);
-        for (int32_t col = 0; col < kMonthColumns; ++col) {
-            Rect cell = b.cellRect(0, col);
-            drawCentred(mem, std::string(1, kWeekdayLetters[(g.startWeek + col) % 7]),
-                        RECT{cell.left, b.weekdays.top, cell.right, b.weekdays.bottom});
-        }
-        for (int32_t row = 0; row < kMonthRows; ++row)
-            for (int32_t col = 0; col < kMonthColumns; ++col) {
-                RECT r = toRECT(b.cellRect(row, col));
-                if (row >= g.rowCount) {
-                    fillRect(mem, r, c[colorSegment]);
-                    continue;
-                }
-                const MonthCell& cell = g.cell(row, col);
-                PaintMonthCell(mem, in, cell, r);
-                // The selected day in the look of the day panel: a sunken frame.
-                if (cell.inShownMonth && cell.date == selected) {
-                    line(mem, r.left, r.bottom - 1, r.left, r.top, c[colorDayBorderDk]);
-                    line(mem, r.left, r.top, r.right, r.top, c[colorDayBorderDk]);
-                    line(mem, r.left + 1, r.bottom - 1, r.left + 1, r.top + 1, c[colorDayBorderDk]);
-                    line(mem, r.left + 1, r.top + 1, r.right, r.top + 1, c[colorDayBorderDk]);
-                    line(mem, r.right - 1, r.top, r.right - 1, r.bottom - 1, c[colorDayBorderLt]);
-                    line(mem, r.left, r.bottom - 1, r.right, r.bottom - 1, c[colorDayBorderLt]);
-                }
-            }
-    }
-    SelectObject(mem, oldFont);
+    PaintYearView(mem, yin);
     SetViewportOrgEx(mem, 0, 0, nullptr);
     BitBlt(dc, visibleArea_.left, visibleArea_.top, w, h, mem, 0, 0, SRCCOPY);
     SelectObject(mem, oldBmp);

@@ -38,6 +38,24 @@ constexpr int32_t kYearDropDownId = 2012;
 // the year day font, the year event font and its 0.75 derivative.
 MonthFonts yearFontsOf(const ViewFonts& fonts);
 
+// Everything PaintYearView draws from: the twelve grids, their layout, the
+// cells' drawing (the month view's, at the year fonts), the month-name font.
+struct YearPaintInput {
+    const YearGrids* grids = nullptr;
+    const YearLayout* layout = nullptr;
+    MonthPaintInput cells;       // forScreen false: no buttons
+    HFONT monthFont = nullptr;
+    RECT area{};                 // blocks meeting it are drawn
+    RECT background{};           // filled first
+    std::array<bool, 2> pressed{};
+    Date selected;               // framed like the day panel (none when invalid)
+};
+// The title, the buttons on screen, the month names, weekday letters and cells.
+void PaintYearView(HDC dc, const YearPaintInput& in);
+// The year layout's font sizes as the device context renders them.
+YearLayoutMetrics measureYearFonts(HDC dc, const MonthFonts& fonts, HFONT monthFont,
+                                   const MonthMetrics& metrics);
+
 struct YearViewConfig {
     const EventTable* table = nullptr;
     ViewState* state = nullptr;

@@ -313,7 +313,8 @@ PageApplyOutcome otherApply(HWND page) {
     enable(page, IDC_OT_OUTLOOK, !p.portableMode && !googleConfigured());
     appSettings().outlookSyncActive =
         appSettings().conduit.outinst == 1 && appSettings().conduit.outen == 1;
-    if (e.wallpaperOn && env().calendarWritten) env().calendarWritten();
+    // Switching the wallpaper on draws it at once.
+    if (e.wallpaperOn) redrawWallpaper(p);
     return outcome(r);
 }
 
@@ -346,8 +347,8 @@ PageApplyOutcome displayApply(HWND page) {
     bool refresh = false;
     ApplyResult r = applyDisplay(f, appSettings(), refresh);
     // The views are configured anew on message 1131, which also hides a hover tooltip.
-    if (r.applied && refresh && appSettings().wallpaper.enable && env().calendarWritten)
-        env().calendarWritten();
+    // After the views took the new options (message 1131), the next tick redraws.
+    if (r.applied && refresh) g_program->wallpaperRedraw = true;
     return outcome(r, IDC_DI_WORKSTART);
 }
 

@@ -105,6 +105,7 @@ struct Program {
     UpdateChecker updateCheck;
     bool wallpaperAfterLoad = false;   // the calendar was loaded or saved since the
     bool wallpaperAfterSave = false;   // last tick: the wallpaper may redraw
+    bool wallpaperRedraw = false;      // the display options changed: redraw at the next tick
 };
 
 // The one program of the process (window procedures and callbacks reach it here).
@@ -202,6 +203,16 @@ void setTrayTip(Program& p, const std::string& tip);
 void removeTrayIcon(Program& p);
 void hideToTray(Program& p);
 void restoreFromTray(Program& p);
+
+// ---- Printing (print_commands_win.cpp) ----
+// The Print dialog and what it chose: print, preview, Page Setup.
+void printCommand(Program& p);
+void pageSetupCommand(Program& p);
+// The detailed view without the dialog: the events on a day, one event.
+void printDayEvents(Program& p, const Date& date);
+void printEventAt(Program& p, int32_t index, const Date& date);
+// The list's selected events, each at its next occurrence.
+void printSelectedEvents(Program& p);
 
 // ---- The wallpaper (wallpaper_win.cpp) ----
 // Marks loads and saves of the calendar for the next wallpaperTick.

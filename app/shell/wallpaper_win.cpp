@@ -59,7 +59,8 @@ void wallpaperTick(Program& p) {
                                       crossesPastDays(p));
     }
     if (p.wallpaperAfterSave) draw = draw || print::redrawAfterSave(w.enable != 0, w.showevents != 0);
-    p.wallpaperAfterLoad = p.wallpaperAfterSave = false;
+    draw = draw || (p.wallpaperRedraw && w.enable);
+    p.wallpaperAfterLoad = p.wallpaperAfterSave = p.wallpaperRedraw = false;
     if (draw) redrawWallpaper(p);
 }
 

@@ -204,6 +204,7 @@ void runMenuCommand(Program& p, FindState& f, int32_t id) {
     case findcmd::CopyEvents: copyEvents(p, f.dialog, indexes); break;
     case findcmd::CopyResults: copyResults(p, f); break;
     case findcmd::IcalSave: exportEvents(p, indexes, true); break;
+    case findcmd::IcalMail: forwardEvents(p, indexes); break;
     default: break;
     }
 }
@@ -459,6 +460,10 @@ void openFindDialog(Program& p) {
         return;
     }
     ShowWindow(dlg, SW_SHOW);
+}
+
+void closeFindDialog() {
+    if (g_find && g_find->dialog) closeFind(*g_find);
 }
 
 bool findDialogMessage(MSG& msg) {

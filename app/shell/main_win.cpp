@@ -231,6 +231,7 @@ bool exitProgram(Program& p) {
     savePreferences(p);
     rotateBackup(p.calendarFilePath);
     KillTimer(p.mainWindow, kTickTimer);
+    closeFindDialog();
     AlarmWindows::closeAll();
     alarmScheduler().detach();
     DestroyWindow(p.mainWindow);

@@ -254,6 +254,8 @@ void pasteFromClipboard(Program& p, const std::optional<Date>& target);
 // ---- Finding events (find_dialog_win.cpp) ----
 // The modeless Find dialog (brought forward when it is already open).
 void openFindDialog(Program& p);
+// Closes the Find dialog (its placement is kept) when it is open.
+void closeFindDialog();
 // Keyboard messages for the Find dialog; true when it took the message.
 bool findDialogMessage(MSG& msg);
 

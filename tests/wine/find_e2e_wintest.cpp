@@ -256,3 +256,62 @@ TEST_F(FindE2E, TheResultMenuCopiesTheRowsAsTextAndTheirEventsOnce) {
     GlobalUnlock(h);
     CloseClipboard();
 }
+
+namespace {
+
+struct FindCount {
+    DWORD pid;
+    int n;
+};
+
+BOOL CALLBACK countFind(HWND w, LPARAM l) {
+    auto* c = reinterpret_cast<FindCount*>(l);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    char title[64] = {};
+    GetWindowTextA(w, title, sizeof title);
+    if (pid == c->pid && std::strcmp(title, "Find Events") == 0) ++c->n;
+    return TRUE;
+}
+
+int countFindDialogs(DWORD pid) {
+    FindCount c{pid, 0};
+    EnumWindows(countFind, LPARAM(&c));
+    return c.n;
+}
+
+}  // namespace
+
+TEST_F(FindE2E, OneDialogAtATimeWhosePlaceIsKeptUnderFind) {
+    // A second Find command brings the open dialog forward instead of a new one.
+    PostMessageA(main, WM_COMMAND, cmd::Find, 0);
+    Sleep(500);
+    const int dialogs = countFindDialogs(program->id());
+    EXPECT_EQ(dialogs, 1);
+
+    RECT opened;
+    GetWindowRect(find, &opened);
+    const int width = opened.right - opened.left + 120, height = opened.bottom - opened.top + 80;
+    SetWindowPos(find, nullptr, 40, 50, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_TRUE(waitFor([&] {
+        RECT r;
+        GetWindowRect(find, &r);
+        return r.left == 40 && r.right - r.left == width;
+    }, kWait));
+    // The result list grew with the window.
+    RECT list;
+    GetWindowRect(results, &list);
+    EXPECT_GT(list.right - list.left, width - 120 - 40);
+
+    PostMessageA(find, WM_COMMAND, IDCANCEL, 0);   // "&Close"
+    ASSERT_TRUE(waitFor([&] { return !IsWindow(find); }, kWait));
+    PostMessageA(main, WM_COMMAND, cmd::Find, 0);
+    HWND again = waitForDialog(*program, "Find Events", kWait);
+    ASSERT_TRUE(again);
+    RECT r;
+    GetWindowRect(again, &r);
+    EXPECT_EQ(r.left, 40);
+    EXPECT_EQ(r.top, 50);
+    EXPECT_EQ(r.right - r.left, width);
+    EXPECT_EQ(r.bottom - r.top, height);
+}

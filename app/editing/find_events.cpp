@@ -178,13 +178,21 @@ void sortFindRows(const EventTable& table, std::vector<FindRow>& rows, const Fin
     std::vector<int32_t> rowEvent(rows.size(), -1);
     std::vector<int32_t> used;
     std::vector<int32_t> slot(table.events.size(), -1);   // event index -> position in used
+    int32_t lastId = 0, lastIndex = -1;
+    bool haveLast = false;
     for (size_t i = 0; i < rows.size(); ++i) {
-        auto it = indexOf.find(rows[i].uniqueId);
-        if (it == indexOf.end()) continue;
-        rowEvent[i] = it->second;
-        if (slot[size_t(it->second)] < 0) {
-            slot[size_t(it->second)] = int32_t(used.size());
-            used.push_back(it->second);
+        // The rows of one event usually follow each other: one look-up for them.
+        if (!haveLast || rows[i].uniqueId != lastId) {
+            auto it = indexOf.find(rows[i].uniqueId);
+            lastId = rows[i].uniqueId;
+            lastIndex = it == indexOf.end() ? -1 : it->second;
+            haveLast = true;
+        }
+        if (lastIndex < 0) continue;
+        rowEvent[i] = lastIndex;
+        if (slot[size_t(lastIndex)] < 0) {
+            slot[size_t(lastIndex)] = int32_t(used.size());
+            used.push_back(lastIndex);
         }
     }
     // Texts lower-cased once; equal texts share a rank.
@@ -247,9 +255,19 @@ void sortFindRows(const EventTable& table, std::vector<FindRow>& rows, const Fin
         }
         keys[i] = {sort.ascending ? key : ~key, uint32_t(i)};
     }
-    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-        return a.key != b.key ? a.key < b.key : a.row < b.row;
-    });
+    // A stable radix sort, 16 bits a pass: rows with equal keys keep their
+    // order. Passes where every key has the same digit are skipped.
+    std::vector<Key> spare(keys.size());
+    std::vector<uint32_t> start(65536 + 1);
+    for (int shift = 0; shift < 64; shift += 16) {
+        std::fill(start.begin(), start.end(), 0);
+        for (const Key& k : keys) ++start[((k.key >> shift) & 0xFFFF) + 1];
+        if (std::any_of(start.begin() + 1, start.end(), [&](uint32_t n) { return n == keys.size(); }))
+            continue;
+        for (size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
+        for (const Key& k : keys) spare[start[(k.key >> shift) & 0xFFFF]++] = k;
+        keys.swap(spare);
+    }
     for (const Key& k : keys) sorted.push_back(rows[k.row]);
     rows.swap(sorted);
 }

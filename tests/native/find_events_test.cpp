@@ -295,3 +295,33 @@ TEST_F(FindTest, CellTexts) {
     EXPECT_EQ(searchResultsText({{"A", "1/2/2024", "c"}, {std::string(600, 'x'), "", ""}}),
               "A\t1/2/2024\tc\r\n" + std::string(511, 'x') + "\t\t\r\n");
 }
+
+TEST_F(FindTest, SortingManyRowsAgreesWithComparingThemOneByOne) {
+    std::mt19937 rng(99);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int i = 0; i < 300; ++i) {
+        std::string name = std::string(kWords[pick(0, 7)]) + (pick(0, 1) ? "" : " x");
+        add(name.c_str(), {pick(1, 12), pick(1, 28), 2024}, {}, kWords[pick(0, 7)]);
+    }
+    std::vector<FindRow> rows;
+    for (int i = 0; i < 5000; ++i)
+        rows.push_back({table.events[size_t(pick(0, 299))].ev.uniqueId,
+                        dateFromDayNumber(dayNumber({1, 1, 2024}) + pick(0, 400))});
+    for (int32_t column : {FindName, FindOccurrence, FindComment}) {
+        for (bool ascending : {true, false}) {
+            SCOPED_TRACE(std::to_string(column) + (ascending ? " ascending" : " descending"));
+            const FindSort sort{column, ascending};
+            std::vector<FindRow> fast = rows;
+            sortFindRows(table, fast, sort);
+            std::vector<FindRow> slow = rows;
+            std::stable_sort(slow.begin(), slow.end(), [&](const FindRow& a, const FindRow& b) {
+                return compareFindRows(table, a, b, sort) < 0;
+            });
+            ASSERT_EQ(fast.size(), slow.size());
+            for (size_t i = 0; i < fast.size(); ++i) {
+                ASSERT_EQ(fast[i].uniqueId, slow[i].uniqueId) << i;
+                ASSERT_EQ(fast[i].date, slow[i].date) << i;
+            }
+        }
+    }
+}

@@ -127,6 +127,20 @@ void forwardEvents(Program& p, const std::vector<int32_t>& indexes) {
     forwardFileInBackground(appSettings().mapi, path);
 }
 
+// The Import page's "Export Entire Calendar": every event in table order,
+// suggested as "Tavrin Calendar.ics" in the last export folder ("C:\" when
+// that is empty or too long).
+void exportEntireCalendar(Program& p) {
+    std::string folder = settingText("folders", "lastexp", "");
+    while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+    if (folder.empty() || folder.size() > 200) folder = "C:";
+    ical::ExportOptions options = exportOptions();
+    std::string path;
+    if (!ical::askSaveIcsPath(p.mainWindow, folder + "\\Tavrin Calendar.ics", path)) return;
+    prefStore().WritePrefString("folders", "lastexp", ical::folderOf(path));
+    ical::exportAndReport(p.table, ical::allEventIndexes(p.table), path, options, true);
+}
+
 void exportSelection(Program& p) {
     exportEvents(p, selectedListIndexes(p), true);
 }

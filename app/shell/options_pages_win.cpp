@@ -414,6 +414,7 @@ const OptionsPageHandlers* optionsPageHandlers(PageId id) {
     switch (id) {
     case PageId::Prompts: return &kPrompts;
     case PageId::Password: return &kPassword;
+    case PageId::Import: return &importPageHandlers();
     case PageId::Startup: return &kStartup;
     case PageId::NewEventDefaults: return &kNewEvent;
     case PageId::Other: return &kOther;

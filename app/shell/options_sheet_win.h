@@ -26,6 +26,9 @@ struct OptionsPageHandlers {
     PageApplyOutcome (*apply)(HWND page);
 };
 
+// The Import page (options_import_win.cpp).
+const OptionsPageHandlers& importPageHandlers();
+
 // The handlers of a page, null when this program has no such page yet.
 const OptionsPageHandlers* optionsPageHandlers(options::PageId id);
 

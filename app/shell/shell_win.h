@@ -270,5 +270,6 @@ void exportEvents(Program& p, const std::vector<int32_t>& indexes, bool selectio
 void forwardEvents(Program& p, const std::vector<int32_t>& indexes);
 void forwardSelection(Program& p);
 void exportSelection(Program& p);
+void exportEntireCalendar(Program& p);
 
 }  // namespace tavrin::shell

@@ -73,4 +73,26 @@
 #define IDC_PW_PASSWORD        1001
 #define IDC_PW_CONFIRM         1002
 
+/* Import */
+#define IDD_OPT_IMPORT         2031
+#define IDC_IM_HOLIDAYS        1000
+#define IDC_IM_MOON            1001
+#define IDC_IM_CATEGORIES      1002
+#define IDC_IM_CATEGORY        1003
+#define IDC_IM_YEARLY          1004
+#define IDC_IM_FILE            1005
+#define IDC_IM_ICS_HANDLER     1006
+#define IDC_IM_WEBCAL_HANDLER  1007
+#define IDC_IM_MAKE_DEFAULT    1008
+#define IDC_IM_EXPORT          1009
+
+/* "Add Moon Phases" (opened from the Import page) */
+#define IDD_MOON_PHASES        2045
+#define IDC_MO_FULL            1000
+#define IDC_MO_NEW             1001
+#define IDC_MO_FROM            1002
+#define IDC_MO_TO              1003
+#define IDC_MO_CATEGORIES      1004
+#define IDC_MO_CATEGORY        1005
+
 #endif

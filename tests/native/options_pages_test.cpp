@@ -7,6 +7,7 @@
 #include "app/settings/app_settings.h"
 #include "app/shell/logic/options_pages.h"
 #include "app/shell/logic/options_sheet.h"
+#include "app/shell/logic/default_handlers.h"
 
 using namespace tavrin;
 using namespace tavrin::options;
@@ -435,4 +436,23 @@ TEST(OptionsPages, DisplayChoicesAndWhatRefreshesTheCalendar) {
         case None: EXPECT_EQ(s.view.displayoptions, 0x004 | 0x008); break;
         }
     }
+}
+
+TEST(DefaultHandlers, CurrentUserOnlyWithTheProgramQuoted) {
+    auto values = defaultHandlerValues("C:\\Program Files\\Tavrin\\Tavrin.exe");
+    ASSERT_EQ(values.size(), 8u);
+    int commands = 0;
+    for (const RegistryValue& v : values) {
+        EXPECT_EQ(v.key.rfind("Software\\Classes\\", 0), 0u) << v.key;
+        const std::string suffix = "\\shell\\open\\command";
+        if (v.key.size() > suffix.size() && v.key.substr(v.key.size() - suffix.size()) == suffix) {
+            ++commands;
+            EXPECT_EQ(v.data, "\"C:\\Program Files\\Tavrin\\Tavrin.exe\" \"%1\"");
+        }
+    }
+    EXPECT_EQ(commands, 2);
+    for (const char* bad : {"", "C:\\a\"b\\Tavrin.exe", "C:\\a\nb.exe"})
+        EXPECT_TRUE(defaultHandlerValues(bad).empty()) << bad;
+    EXPECT_EQ(handlerText(""), "<No Default Handler>");
+    EXPECT_EQ(handlerText("Tavrin"), "Tavrin");
 }

@@ -44,6 +44,10 @@ function(_tavrin_resources_rules)
   foreach(id 426 427 428)
     list(APPEND images ${gen}/cursor_${id}.cur)
   endforeach()
+  foreach(id 2061 2062 2063 2064)
+    list(APPEND images ${gen}/icon_${id}.ico)
+  endforeach()
+  list(APPEND images ${gen}/bitmap_2070.bmp ${gen}/bitmap_2071.bmp)
 
   add_custom_command(
     OUTPUT ${images}

@@ -158,6 +158,17 @@ int compareAlarmRows(const StoredEvent& a, const Date& occurrenceA, const Stored
     return direction == 2 ? -c : c;
 }
 
+int32_t alarmCheckImage(bool acknowledged, const Date& occurrence, const Date& today) {
+    const bool overdue = dayNumber(occurrence) < dayNumber(today);
+    return (overdue ? 3 : 1) + (acknowledged ? 1 : 0);
+}
+
+bool checkImageAcknowledged(int32_t image) { return image == 2 || image == 4; }
+
+int32_t alarmRowIcon(int32_t eventType) {
+    return eventType >= Birthday && eventType <= Holiday ? eventType - Birthday : -1;
+}
+
 void sortByHeaderClick(AlarmWindowState& state, int32_t column) {
     if (column == state.sortColumn)
         state.sortDirection = state.sortDirection == 1 ? 2 : 1;

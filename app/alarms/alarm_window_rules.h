@@ -87,6 +87,18 @@ std::string eventTypeName(const Event& ev);
 int compareAlarmRows(const StoredEvent& a, const Date& occurrenceA, const StoredEvent& b,
                      const Date& occurrenceB, int32_t column, int32_t direction,
                      const Date& today);
+// The row's check-box image (state image 1..4): 1 unacknowledged and
+// upcoming, 2 acknowledged and upcoming, 3 unacknowledged and overdue, 4
+// acknowledged and overdue. Upcoming: the occurrence is today or later.
+int32_t alarmCheckImage(bool acknowledged, const Date& occurrence, const Date& today);
+// Whether a check-box image shows the item acknowledged (2 or 4).
+bool checkImageAcknowledged(int32_t image);
+// The row icon's place in the list's icon strip (Birthday 0, Anniversary 1,
+// Scheduled 2, Holiday 3); -1 for a type the strip does not show.
+int32_t alarmRowIcon(int32_t eventType);
+// The header's sort arrow (0 ascending, 1 descending) for a direction.
+inline int32_t headerArrowImage(int32_t sortDirection) { return sortDirection == 2 ? 1 : 0; }
+
 // A header click: the same column toggles the direction, another keeps it.
 void sortByHeaderClick(AlarmWindowState& state, int32_t column);
 

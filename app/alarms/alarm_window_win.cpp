@@ -23,6 +23,11 @@ namespace {
 using namespace alarm_window_ids;
 
 const char kClassName[] = "TavrinAlarmWindow";
+// The list's images (resources/gen/draw_icons.py draws them).
+constexpr int kTypeIconBase = 2060;      // + event type
+constexpr int kCheckBoxStrip = 2070;     // four 16 x 16 check boxes
+constexpr int kHeaderArrows = 2071;      // two 8 x 8 arrows
+constexpr COLORREF kMaskColour = RGB(255, 0, 255);
 const char* const kWeekdays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                  "Thursday", "Friday", "Saturday"};
 const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
@@ -35,6 +40,9 @@ struct Window {
     HWND hwnd = nullptr;
     HWND list = nullptr;
     HFONT font = nullptr;   // the list font, when one is stored or chosen
+    HIMAGELIST icons = nullptr;    // row icons by event type
+    HIMAGELIST checks = nullptr;   // the four check-box images
+    HIMAGELIST arrows = nullptr;   // the header's sort arrows
     POINT minSize{150, 150};
     RECT client{};          // the client size the controls were laid out for
     bool filling = false;
@@ -82,8 +90,20 @@ const DueItem* rowItem(const Window& w, int row) {
     return row < 0 ? nullptr : w.scheduler->dueList().find(rowKey(w.list, row));
 }
 
-// State image 1: not acknowledged, 2: acknowledged (the list view's check boxes).
-bool rowChecked(const Window& w, int row) { return ListView_GetCheckState(w.list, row) != 0; }
+// The row's check-box image (alarmCheckImage): 2 and 4 are acknowledged.
+int32_t rowImage(const Window& w, int row) {
+    return int32_t((SendMessageA(w.list, LVM_GETITEMSTATE, WPARAM(row), LVIS_STATEIMAGEMASK) &
+                    LVIS_STATEIMAGEMASK) >> 12);
+}
+
+bool rowChecked(const Window& w, int row) { return checkImageAcknowledged(rowImage(w, row)); }
+
+void setRowImage(Window& w, int row, int32_t image) {
+    LVITEMA lv{};
+    lv.stateMask = LVIS_STATEIMAGEMASK;
+    lv.state = INDEXTOSTATEIMAGEMASK(UINT(image));
+    SendMessageA(w.list, LVM_SETITEMSTATE, WPARAM(row), LPARAM(&lv));
+}
 
 void updateSnoozeControls(Window& w) {
     std::vector<bool> checks;
@@ -131,8 +151,12 @@ void sortRows(Window& w) {
         HDITEMA hd{};
         hd.mask = HDI_FORMAT;
         SendMessageA(header, HDM_GETITEMA, WPARAM(col), LPARAM(&hd));
-        hd.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
-        if (col == w.state.sortColumn) hd.fmt |= w.state.sortDirection == 2 ? HDF_SORTDOWN : HDF_SORTUP;
+        hd.mask = HDI_FORMAT | HDI_IMAGE;
+        hd.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN | HDF_IMAGE | HDF_BITMAP_ON_RIGHT);
+        if (col == w.state.sortColumn && w.arrows) {
+            hd.fmt |= HDF_IMAGE | HDF_BITMAP_ON_RIGHT;
+            hd.iImage = headerArrowImage(w.state.sortDirection);
+        }
         SendMessageA(header, HDM_SETITEMA, WPARAM(col), LPARAM(&hd));
     }
 }
@@ -190,17 +214,20 @@ void fill(Window& w, bool act) {
         if (!sched.table() || e < 0) continue;
         const StoredEvent& s = sched.table()->events[size_t(e)];
         LVITEMA lv{};
-        lv.mask = LVIF_TEXT | LVIF_PARAM;
+        lv.mask = LVIF_TEXT | LVIF_PARAM | LVIF_IMAGE | LVIF_STATE;
         lv.iItem = row;
         lv.pszText = const_cast<char*>("");
         lv.lParam = LPARAM(item.eventKey);
+        lv.iImage = alarmRowIcon(s.ev.type);
+        lv.stateMask = LVIS_STATEIMAGEMASK;
+        lv.state = INDEXTOSTATEIMAGEMASK(
+            UINT(alarmCheckImage(item.acknowledgeChecked != 0, item.occurrence(), format.today)));
         int at = int(SendMessageA(w.list, LVM_INSERTITEMA, 0, LPARAM(&lv)));
         if (at < 0) {
             showMessage("Insufficient memory error.", PromptButtons::Ok, PromptIcon::Warning);
             break;
         }
         setRowTexts(w, at, s, item.occurrence(), format);
-        ListView_SetCheckState(w.list, at, item.acknowledgeChecked != 0);
         ++row;
         if (act) performActions(w, e, item.occurrence());
     }
@@ -429,13 +456,20 @@ void snooze(Window& w) {
     endWindow(w);
 }
 
+// Sets a row's acknowledgment: its image (upcoming or overdue kept) and,
+// through LVN_ITEMCHANGED, the item's acknowledgeChecked.
+void setRowChecked(Window& w, int row, bool checked) {
+    const DueItem* item = rowItem(w, row);
+    if (!item) return;
+    setRowImage(w, row, alarmCheckImage(checked, item->occurrence(), today()));
+}
+
 void toggleRow(Window& w, int row) {
-    if (row < 0) return;
-    ListView_SetCheckState(w.list, row, !rowChecked(w, row));   // LVN_ITEMCHANGED records it
+    if (row >= 0) setRowChecked(w, row, !rowChecked(w, row));
 }
 
 void setEveryRow(Window& w, bool checked) {
-    for (int i = 0, n = rowCount(w); i < n; ++i) ListView_SetCheckState(w.list, i, checked);
+    for (int i = 0, n = rowCount(w); i < n; ++i) setRowChecked(w, i, checked);
 }
 
 void editRow(Window& w, int row) {
@@ -559,6 +593,18 @@ LRESULT onNotify(Window& w, NMHDR* hdr) {
         sortRows(w);
         return 0;
     }
+    case NM_CLICK: {
+        // A click on the check-box image toggles the row.
+        auto* act = reinterpret_cast<NMITEMACTIVATE*>(hdr);
+        LVHITTESTINFO hit{};
+        hit.pt = act->ptAction;
+        int row = int(SendMessageA(w.list, LVM_SUBITEMHITTEST, 0, LPARAM(&hit)));
+        if (row >= 0 && hit.iSubItem == 0 && (hit.flags & LVHT_ONITEMSTATEICON)) toggleRow(w, row);
+        return 0;
+    }
+    case LVN_KEYDOWN:
+        if (reinterpret_cast<NMLVKEYDOWN*>(hdr)->wVKey == VK_SPACE) toggleRow(w, selectedRow(w));
+        return 0;
     case NM_DBLCLK: {
         auto* act = reinterpret_cast<NMITEMACTIVATE*>(hdr);
         if (act->iItem >= 0) runCommand(w, alarmcmd::Edit);
@@ -640,6 +686,12 @@ INT_PTR CALLBACK dialogProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             DeleteObject(w->font);
             w->font = nullptr;
         }
+        // The list view does not own the image lists (LVS_SHAREIMAGELISTS).
+        for (HIMAGELIST* images : {&w->icons, &w->checks, &w->arrows})
+            if (*images) {
+                ImageList_Destroy(*images);
+                *images = nullptr;
+            }
         w->done = true;
         RemovePropA(h, "TavrinAlarm");
         // Wakes the window's message loop when the end came by a sent message.
@@ -668,10 +720,32 @@ bool registerClass() {
     return registered;
 }
 
+// Row icons by type (resources 2061..2064), the four check-box images (strip
+// 2070) and the two header arrows (strip 2071), all drawn at build time.
+void setUpImages(Window& w) {
+    HINSTANCE inst = GetModuleHandleA(nullptr);
+    SetWindowLongPtrA(w.list, GWL_STYLE, GetWindowLongPtrA(w.list, GWL_STYLE) | LVS_SHAREIMAGELISTS);
+    const int cx = GetSystemMetrics(SM_CXSMICON), cy = GetSystemMetrics(SM_CYSMICON);
+    w.icons = ImageList_Create(cx, cy, ILC_COLOR32 | ILC_MASK, 4, 0);
+    for (int32_t type = Birthday; type <= Holiday; ++type) {
+        HICON icon = HICON(LoadImageA(inst, MAKEINTRESOURCEA(kTypeIconBase + type), IMAGE_ICON, cx, cy,
+                                      LR_DEFAULTCOLOR));
+        if (w.icons) ImageList_AddIcon(w.icons, icon);
+        if (icon) DestroyIcon(icon);
+    }
+    w.checks = ImageList_LoadImageA(inst, MAKEINTRESOURCEA(kCheckBoxStrip), 16, 0, kMaskColour,
+                                    IMAGE_BITMAP, LR_CREATEDIBSECTION);
+    w.arrows = ImageList_LoadImageA(inst, MAKEINTRESOURCEA(kHeaderArrows), 8, 0, kMaskColour,
+                                    IMAGE_BITMAP, LR_CREATEDIBSECTION);
+    if (w.icons) SendMessageA(w.list, LVM_SETIMAGELIST, LVSIL_SMALL, LPARAM(w.icons));
+    if (w.checks) SendMessageA(w.list, LVM_SETIMAGELIST, LVSIL_STATE, LPARAM(w.checks));
+    if (w.arrows) SendMessageA(ListView_GetHeader(w.list), HDM_SETIMAGELIST, 0, LPARAM(w.arrows));
+}
+
 void setUpControls(Window& w) {
     w.list = GetDlgItem(w.hwnd, kList);
-    ListView_SetExtendedListViewStyle(
-        w.list, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
+    ListView_SetExtendedListViewStyle(w.list, LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
+    setUpImages(w);
     SendMessageA(w.list, LVM_SETCALLBACKMASK, 0, 0);
     applyListLook(w);
     createColumns(w);

@@ -75,7 +75,7 @@ AlarmWindowHooks alarmWindowHooks() {
     h.icalSave = [](HWND, int32_t index) { exportEvents(*g_program, {index}, false); };
     h.icalMail = [](HWND, int32_t index) { forwardEvents(*g_program, {index}); };
     h.copyEvent = [](HWND owner, int32_t index) { copyEvents(*g_program, owner, {index}); };
-    h.help = [](HWND) { openHelpContents(*g_program); };
+    h.help = [](HWND) { openHelpKeyword(*g_program, "alarms"); };
     h.windowsChanged = [] { updateAlarmIcons(*g_program); };
     h.dateFormat = [](const Date& d) { return shortDate(d); };
     h.timeFormat = views::localeTimeFormat;

@@ -21,6 +21,7 @@
 #include "app/settings/preferences.h"
 #include "app/settings/settings_reader.h"
 #include "app/shell/logic/commands.h"
+#include "app/shell/logic/help_topics.h"
 #include "app/shell/logic/options_sheet.h"
 #include "app/shell/logic/main_window_rules.h"
 #include "app/shell/logic/startup_args.h"
@@ -293,22 +294,40 @@ INT_PTR CALLBACK aboutProc(HWND dlg, UINT message, WPARAM wParam, LPARAM) {
 }
 
 // Help file and web pages: a failure is explained by the launcher's texts.
+// Test builds also append "<file> <parameters>" to the file
+// TAVRIN_TEST_LAUNCH_LOG names, one line per launch.
 void launch(Program& p, const std::string& file, const std::string& parameters,
             const std::string& shownName) {
     auto code = int32_t(INT_PTR(ShellExecuteA(p.mainWindow, "open", file.c_str(),
                                                parameters.empty() ? nullptr : parameters.c_str(),
                                                nullptr, SW_SHOWNORMAL)));
+#ifdef TAVRIN_TEST_HOOKS
+    if (const char* log = std::getenv("TAVRIN_TEST_LAUNCH_LOG")) {
+        if (FILE* f = std::fopen(log, "ab")) {
+            std::fprintf(f, "%s %s\n", file.c_str(), parameters.c_str());
+            std::fclose(f);
+        }
+    }
+#endif
     std::string text = launchErrorText(code, shownName);
     if (!text.empty()) showMessage(text, PromptButtons::Ok, PromptIcon::Warning);
 }
 
-void openHelpContents(Program& p) {
+// Every Help button and F1 come here: the help file beside the program, in
+// the help window "mywin", at a page.
+void openHelpAt(Program& p, const std::string& topic) {
     std::string file = p.programFolder + "Tavrin.chm";
     if (GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES) {
         showMessage(launchErrorText(2, file), PromptButtons::Ok, PromptIcon::Warning);
         return;
     }
-    launch(p, "hh.exe", helpContentsTarget(p.programFolder), file);
+    launch(p, "hh.exe", helpTopicTarget(p.programFolder, topic), file);
+}
+
+void openHelpContents(Program& p) { openHelpAt(p, "index.htm"); }
+
+void openHelpKeyword(Program& p, const std::string& keyword) {
+    openHelpAt(p, helpKeywordTopic(keyword));
 }
 
 void showFileProperties(Program& p) {

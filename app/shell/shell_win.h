@@ -130,7 +130,11 @@ void holdStatusPart0(Program& p, const std::string& text);
 void releaseStatusPart0(Program& p);
 void launch(Program& p, const std::string& file, const std::string& parameters,
             const std::string& shownName);
+// The help file at a page (helpTopicOf, helpKeywordTopic), at the contents
+// page, at the page of an index keyword; a missing file is reported.
+void openHelpAt(Program& p, const std::string& topic);
 void openHelpContents(Program& p);
+void openHelpKeyword(Program& p, const std::string& keyword);
 
 // ---- Sync notices (sync_notice_win.cpp) ----
 // Message 5684 from a synchronising program: the reply.

@@ -17,6 +17,14 @@ Writes into OUTDIR:
   toolbar_<id>.bmp             toolbar strips: image (24-bit), mask (1-bit),
                                disabled image (24-bit), 18 glyphs each
   cursor_426.cur ... 428       drag cursors: move, copy, no-drop
+  icon_2061.ico ... 2064       the alarm list's row icons by event type
+                               (2060 + type: Birthday, Anniversary, Scheduled,
+                               Holiday; 16 and 32 pixels)
+  bitmap_2070.bmp              the alarm list's four check-box images in one
+                               64 x 16 strip (unacknowledged, acknowledged;
+                               upcoming, then overdue) on the mask colour
+  bitmap_2071.bmp              the two 8 x 8 header arrows (ascending,
+                               descending) in one 16 x 8 strip on the mask colour
   images.rc                    resource statements for all of the above
 
 With --preview the script also paints everything into one PNG.  The picture
@@ -49,6 +57,14 @@ PROGRAM_ICON_ID = 101
 ALARM_PROGRAM_ICON_ID = 2052
 PROGRAM_ICON_SIZES = (16, 32, 48)
 CURSOR_IDS = {"move": 426, "copy": 427, "nodrop": 428}
+# The alarm list: row icons (2060 + event type), check-box strip, header arrows.
+TYPE_ICON_BASE = 2060
+TYPE_NAMES = ("Birthday", "Anniversary", "Scheduled", "Holiday")
+TYPE_ICON_SIZES = (16, 32)
+CHECKBOX_STRIP_ID = 2070
+HEADER_ARROWS_ID = 2071
+# Pixels of this colour are transparent when the program loads the strips.
+MASK_COLOUR = (255, 0, 255)
 
 # Header colour of the plain day icons and of the four alarm colours
 # (colour index 0 red, 1 green, 2 blue, 3 yellow).
@@ -402,6 +418,62 @@ def program_icon(size, ringing=False):
     return c
 
 
+def type_icon(kind, size):
+    """The alarm list's row icon of an event type."""
+    c = Canvas(size, size)
+    p = Pen(c)
+    if kind == "Birthday":
+        # a cake with a candle
+        p.shape(rect(2, 8, 14, 14.5), (240, 150, 180), INK)
+        p.shape(rect(2, 10.5, 14, 12), WHITE)
+        p.shape(rect(7.2, 3.5, 8.8, 8), SKY, INK, width=1)
+        p.shape(disc(8, 2.2, 1.3), ORANGE)
+    elif kind == "Anniversary":
+        # two rings
+        p.shape(ring(5.8, 9, 4.4, 2.8), YELLOW, ORANGE, width=1)
+        p.shape(ring(10.2, 9, 4.4, 2.8), YELLOW, ORANGE, width=1)
+    elif kind == "Scheduled":
+        # a clock
+        p.shape(disc(8, 8, 6.8), WHITE, INK)
+        p.shape(union(segment(8, 8, 8, 3.5, 1.4), segment(8, 8, 11.2, 9.6, 1.4)), INK)
+    else:
+        # a flag
+        p.shape(rect(3, 1.5, 4.6, 15), BROWN)
+        p.shape(polygon([(4.6, 2), (14, 2), (11.5, 5.5), (14, 9), (4.6, 9)]), RED, INK)
+    return c
+
+
+def checkbox(checked, overdue):
+    """One 16 x 16 check-box image: a white box for an upcoming item, a
+    rose one for an overdue item; a tick when acknowledged."""
+    c = Canvas(16, 16)
+    p = Pen(c)
+    p.shape(rect(2, 2, 14, 14), (250, 206, 206) if overdue else WHITE, INK, width=1)
+    if checked:
+        p.shape(union(segment(4.5, 8.2, 7, 11, 2), segment(7, 11, 12, 4.5, 2)),
+                RED if overdue else GREEN)
+    return c
+
+
+def checkbox_strip():
+    strip = Canvas(64, 16)
+    for i, (checked, overdue) in enumerate(((False, False), (True, False),
+                                            (False, True), (True, True))):
+        strip.blit(checkbox(checked, overdue), 16 * i, 0)
+    return strip
+
+
+def header_arrows():
+    """Ascending (point up) and descending (point down) arrows, 8 x 8 each."""
+    strip = Canvas(16, 8)
+    for i, points in enumerate(([(4, 1.5), (7.5, 6.5), (0.5, 6.5)],
+                                [(0.5, 1.5), (7.5, 1.5), (4, 6.5)])):
+        c = Canvas(8, 8)
+        Pen(c, units=8).shape(polygon(points), GREY)
+        strip.blit(c, 8 * i, 0)
+    return strip
+
+
 ARROW = [(0, 0), (0, 17), (4.2, 13), (7, 19.5), (9.6, 18.4), (6.8, 12), (12, 12)]
 
 
@@ -570,9 +642,10 @@ def scaled(canvas, factor):
     return out
 
 
-def preview(strips, day_sample, colour_sample, prog, cursors):
+def preview(strips, day_sample, colour_sample, prog, cursors, alarm_list):
     """One picture of everything: strips (normal and disabled) at double size,
-    the day icons, the colour variants, the program icon and the cursors."""
+    the day icons, the colour variants, the program icon and the cursors, and
+    the alarm list's images at double size."""
     bg = (212, 208, 200)
     blocks = []
     for size in TOOLBAR_SIZES:
@@ -582,6 +655,7 @@ def preview(strips, day_sample, colour_sample, prog, cursors):
     blocks.append(day_sample)
     blocks.extend(colour_sample)
     blocks.append(prog + cursors)
+    blocks.append(alarm_list)
     gap = 4
     width = max(sum(c.w + gap for c in row) for row in blocks) + gap
     height = sum(max(c.h for c in row) + gap for row in blocks) + gap
@@ -643,6 +717,19 @@ def main(argv):
         write(os.path.join(outdir, "cursor_%d.cur" % cid), icon_file([cv], [(0, 0)]))
         rc.append('%d CURSOR "cursor_%d.cur"' % (cid, cid))
 
+    types = []
+    for t, name in enumerate(TYPE_NAMES, start=1):
+        rid = TYPE_ICON_BASE + t
+        pictures = [type_icon(name, s) for s in TYPE_ICON_SIZES]
+        types.append(pictures[0])
+        write(os.path.join(outdir, "icon_%d.ico" % rid), icon_file(pictures))
+        rc.append('%d ICON "icon_%d.ico"' % (rid, rid))
+    boxes = checkbox_strip()
+    arrows = header_arrows()
+    for rid, cv in ((CHECKBOX_STRIP_ID, boxes), (HEADER_ARROWS_ID, arrows)):
+        write(os.path.join(outdir, "bitmap_%d.bmp" % rid), bmp24(cv, MASK_COLOUR))
+        rc.append('%d BITMAP "bitmap_%d.bmp"' % (rid, rid))
+
     write(os.path.join(outdir, "images.rc"), ("\n".join(rc) + "\n").encode("ascii"))
 
     if preview_path:
@@ -650,7 +737,8 @@ def main(argv):
         colour_sample = [[day_icon(d, s, rgb) for s in DAY_ICON_SIZES for d in (1, 9, 10, 28, 31)]
                          for rgb in ALARM_COLOURS]
         prog = [program_icon(s) for s in PROGRAM_ICON_SIZES]
-        write(preview_path, preview(strips, day_sample, colour_sample, prog, cursors))
+        alarm_list = [scaled(cv, 2) for cv in types + [boxes, arrows]]
+        write(preview_path, preview(strips, day_sample, colour_sample, prog, cursors, alarm_list))
     return 0
 
 

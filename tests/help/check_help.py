@@ -26,11 +26,17 @@ def fail(text):
 
 def program_targets(root):
     """Keywords and pages the program opens, from its sources."""
-    keywords, topics = set(), set()
+    keywords, topics, keyword_pages = set(), set(), {}
     table = os.path.join(root, 'app/shell/logic/help_topics.cpp')
     text = open(table, encoding='latin-1').read()
     kw_body = re.search(r'helpKeywords\(\)\s*\{(.*?)\n\}', text, re.S).group(1)
-    keywords.update(re.findall(r'\{\s*\d+\s*,\s*"([^"]+)"\s*\}', kw_body))
+    for keyword, page in re.findall(r'\{\s*\d+\s*,\s*"([^"]+)"\s*,\s*"([^"]+)"\s*\}', kw_body):
+        keywords.add(keyword)
+        keyword_pages[keyword] = page
+        topics.add(page)
+    rows = len(re.findall(r'\{\s*\d+\s*,\s*"', kw_body))
+    if rows != len(re.findall(r'\{\s*\d+\s*,\s*"[^"]+"\s*,\s*"[^"]+"\s*\}', kw_body)):
+        fail('a keyword of help_topics.cpp names no page')
     topic_body = re.search(r'helpTopics\(\)\s*\{(.*?)\n\}', text, re.S).group(1)
     topics.update(re.findall(r'\{\s*"[^"]*"\s*,\s*"([^"]+)"\s*\}', topic_body))
     topics.update(re.findall(r'return\s+"([\w.]+\.htm)"', text))
@@ -43,7 +49,7 @@ def program_targets(root):
                     continue
                 body = open(os.path.join(dirpath, f), encoding='latin-1').read()
                 topics.update(re.findall(r'Tavrin\.chm::/help/([\w.]+\.htm)', body))
-    return keywords, topics
+    return keywords, topics, keyword_pages
 
 
 def chmls(*args):
@@ -80,7 +86,7 @@ def check_compiled(chm, root):
     for p in sorted(pages - listed):
         fail('page %s is not in the compiled file' % p)
 
-    keywords, topics = program_targets(root)
+    keywords, topics, keyword_pages = program_targets(root)
     if len(keywords) < 10 or not topics:
         fail('read only %d keywords and %d pages from the program' % (len(keywords), len(topics)))
     topics.add('index.htm')
@@ -95,6 +101,15 @@ def check_compiled(chm, root):
     for k in sorted(keywords):
         if k not in names:
             fail('keyword "%s" that the program opens is not in the index' % k)
+    # The program opens a keyword at the page the index gives it.
+    for name, local in index:
+        if name in keyword_pages and local is not None:
+            page = local.split('#')[0].lstrip('/')
+            if page.startswith('help/'):
+                page = page[len('help/'):]
+            if page != keyword_pages[name]:
+                fail('keyword "%s" leads to %s in the index but the program opens %s'
+                     % (name, local, keyword_pages[name]))
     for what, entries in (('index', index), ('contents', extracted('extracttoc', chm))):
         for name, local in entries:
             if local is None:

@@ -168,6 +168,33 @@ TEST(AlarmRows, HeaderClicks) {
     }
 }
 
+// Check boxes: upcoming (today or later) and overdue (before today) images,
+// across month and year ends; row icons by type; header arrows.
+TEST(AlarmRows, CheckImagesIconsAndArrows) {
+    struct Case {
+        Date occurrence, today;
+        bool acknowledged;
+        int32_t image;
+    } cases[] = {
+        {{6, 15, 2024}, {6, 15, 2024}, false, 1}, {{6, 15, 2024}, {6, 15, 2024}, true, 2},
+        {{6, 16, 2024}, {6, 15, 2024}, false, 1}, {{6, 14, 2024}, {6, 15, 2024}, false, 3},
+        {{6, 14, 2024}, {6, 15, 2024}, true, 4},  {{12, 31, 2023}, {1, 1, 2024}, false, 3},
+        {{1, 1, 2025}, {12, 31, 2024}, true, 2},  {{2, 29, 2024}, {3, 1, 2024}, true, 4},
+    };
+    for (const Case& c : cases) {
+        int32_t image = alarmCheckImage(c.acknowledged, c.occurrence, c.today);
+        EXPECT_EQ(image, c.image) << c.occurrence.month << "/" << c.occurrence.day;
+        EXPECT_EQ(checkImageAcknowledged(image), c.acknowledged);
+    }
+    EXPECT_FALSE(checkImageAcknowledged(0));
+    struct IconCase { int32_t type, icon; } icons[] = {
+        {Birthday, 0}, {Anniversary, 1}, {Scheduled, 2}, {Holiday, 3}, {0, -1}, {5, -1}, {-1, -1},
+    };
+    for (const IconCase& c : icons) EXPECT_EQ(alarmRowIcon(c.type), c.icon) << c.type;
+    EXPECT_EQ(headerArrowImage(1), 0);
+    EXPECT_EQ(headerArrowImage(2), 1);
+}
+
 // ---- Snooze ----------------------------------------------------------------------
 
 TEST(AlarmSnooze, ComboChoice) {

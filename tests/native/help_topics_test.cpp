@@ -28,6 +28,18 @@ TEST(HelpTopics, KeywordsAndNumbersAreUnique) {
     }
 }
 
+TEST(HelpTopics, KeywordsOpenTheirIndexPage) {
+    struct Case { const char* keyword; const char* topic; };
+    const Case cases[] = {
+        {"alarms", "alarm_window.htm"}, {"events", "event_dialog.htm"},
+        {"category filter", "categories.htm"}, {"find event", "find_events.htm"},
+        {"Alarms", "index.htm"},   // keywords match exactly
+        {"", "index.htm"}, {"no such keyword", "index.htm"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(helpKeywordTopic(c.keyword), c.topic) << c.keyword;
+    for (const auto& k : helpKeywords()) EXPECT_TRUE(k.topic && *k.topic) << k.keyword;
+}
+
 TEST(HelpTopics, WindowsOpenTheirPageAndOthersTheContents) {
     struct Case { const char* window; const char* topic; };
     const Case cases[] = {

@@ -2,7 +2,8 @@
 // hooked build: a 09:00 alarm opens its window at 09:00 and not before; Close
 // with the item checked acknowledges it in mydata.bdy; Snooze brings it back
 // after the snooze time, also across midnight; the tray tip is always the due
-// list's text; acknowledgments from the list recolour the month view.
+// list's text; acknowledgments from the list recolour the month view; the
+// window's Help opens the help file at the page of the keyword "alarms".
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -43,6 +44,7 @@ protected:
         setTime(startTime);
         SetEnvironmentVariableA("TAVRIN_TEST_CLOCK", clock.c_str());
         SetEnvironmentVariableA("TAVRIN_TEST_TRAY_LOG", trayLog.c_str());
+        SetEnvironmentVariableA("TAVRIN_TEST_LAUNCH_LOG", launchLog.c_str());
         EventTable t;
         defaultCategories(t);
         Event e;
@@ -69,6 +71,7 @@ protected:
     void TearDown() override {
         SetEnvironmentVariableA("TAVRIN_TEST_CLOCK", nullptr);
         SetEnvironmentVariableA("TAVRIN_TEST_TRAY_LOG", nullptr);
+        SetEnvironmentVariableA("TAVRIN_TEST_LAUNCH_LOG", nullptr);
         if (program && program->running()) {
             EXPECT_EQ(exitTavrin(*program, main, kWait), 0);
         }
@@ -119,6 +122,7 @@ protected:
     std::string cal = dir.file("mydata.bdy");
     std::string clock = dir.file("clock.txt");
     std::string trayLog = dir.file("tray.log");
+    std::string launchLog = dir.file("launch.log");
     std::unique_ptr<Process> program;
     HWND main = nullptr;
 };
@@ -155,6 +159,32 @@ TEST_F(Alarms, OpensAtNineAndCloseAcknowledges) {
     waitFor([&] { return ackDate() == Date{6, 15, 2024}; }, kWait);
     EXPECT_EQ(ackDate(), (Date{6, 15, 2024}));
     EXPECT_FALSE(alarmWindow(1500));
+}
+
+// Help in the alarm window: the help viewer opens the help file beside the
+// program at the page the index gives "alarms" (help/Tavrin.hhk).
+TEST_F(Alarms, HelpOpensThePageOfTheKeywordAlarms) {
+    setTime("2024-06-15 09:00");
+    HWND w = alarmWindow(kWait);
+    ASSERT_TRUE(w);
+    PostMessageA(w, WM_COMMAND, MAKEWPARAM(1003, BN_CLICKED), 0);
+    std::string launched;
+    waitFor([&] {
+        std::vector<uint8_t> bytes = readFile(launchLog);
+        launched.assign(bytes.begin(), bytes.end());
+        return !launched.empty();
+    }, kWait);
+    std::string exe = tavrinTestExe();
+    std::string folder = exe.substr(0, exe.find_last_of('\\') + 1);
+    EXPECT_EQ(launched, "hh.exe " + folder + "Tavrin.chm::/help/alarm_window.htm>mywin\n");
+    HWND viewer = nullptr;
+    EXPECT_TRUE(waitFor([&] { return (viewer = FindWindowA("HH Parent", nullptr)) != nullptr; }, kWait));
+    if (viewer) {
+        PostMessageA(viewer, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(waitFor([&] { return !IsWindow(viewer); }, kWait));
+    }
+    EXPECT_TRUE(IsWindow(w));   // Help leaves the window open
+    PostMessageA(w, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
 }
 
 TEST_F(Alarms, SnoozeBringsItBackAfterTheSnoozeTime) {

@@ -4,20 +4,20 @@ namespace tavrin {
 
 const std::vector<HelpKeyword>& helpKeywords() {
     static const std::vector<HelpKeyword> table = {
-        {0, "events"},
-        {0, "alarms"},
-        {0, "future notification warning"},
-        {0, "e-mail profile options"},
-        {556, "category select"},
-        {557, "category list"},
-        {559, "category properties"},
-        {567, "category filter"},
-        {394, "find event"},
-        {0, "iCalendar import"},
-        {576, "Subscription options"},
-        {582, "syncing with Google"},
-        {0, "printing"},
-        {0, "outlook syncing"},
+        {0, "events", "event_dialog.htm"},
+        {0, "alarms", "alarm_window.htm"},
+        {0, "future notification warning", "future_notifications.htm"},
+        {0, "e-mail profile options", "email_setup.htm"},
+        {556, "category select", "categories.htm"},
+        {557, "category list", "categories.htm"},
+        {559, "category properties", "categories.htm"},
+        {567, "category filter", "categories.htm"},
+        {394, "find event", "find_events.htm"},
+        {0, "iCalendar import", "options_import.htm"},
+        {576, "Subscription options", "options_subscribe.htm"},
+        {582, "syncing with Google", "howto_sync.htm"},
+        {0, "printing", "printing.htm"},
+        {0, "outlook syncing", "howto_sync.htm"},
     };
     return table;
 }
@@ -55,6 +55,12 @@ const std::vector<HelpTopic>& helpTopics() {
 std::string helpTopicOf(const std::string& window) {
     for (const auto& t : helpTopics())
         if (window == t.window) return t.topic;
+    return "index.htm";
+}
+
+std::string helpKeywordTopic(const std::string& keyword) {
+    for (const auto& k : helpKeywords())
+        if (keyword == k.keyword && k.topic) return k.topic;
     return "index.htm";
 }
 

@@ -13,9 +13,13 @@ namespace tavrin {
 struct HelpKeyword {
     int32_t stringId;      // the string-table number of the text, 0 when it has none
     const char* keyword;   // looked up in the help file's index
+    const char* topic;     // the page the index gives the keyword, below "/help/"
 };
 // Every keyword a Help button opens.
 const std::vector<HelpKeyword>& helpKeywords();
+// The page of an index keyword (what the help viewer's keyword lookup opens);
+// the contents page for a keyword the table does not hold.
+std::string helpKeywordTopic(const std::string& keyword);
 // The keyword of a string-table number, "" when the number is not a keyword.
 std::string helpKeyword(int32_t stringId);
 

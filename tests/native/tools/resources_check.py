@@ -21,6 +21,9 @@ DAY_IDS = [129 + d for d in range(1, 32)] + [699 + 40 * c + d for c in range(4) 
 STRIPS = {16: (429, 430, 431), 20: (1447, 1448, 1449), 24: (1450, 1451, 1452), 32: (1453, 1454, 1455)}
 CURSORS = (426, 427, 428)
 ALARM_PROGRAM_ICON = 2052   # the program icon while alarm windows are open
+TYPE_ICONS = (2061, 2062, 2063, 2064)   # the alarm list's row icons by event type
+ALARM_STRIPS = {2070: (64, 16), 2071: (16, 8)}   # check boxes, header arrows
+MASK = b"\xff\x00\xff"   # the strips' transparent colour (BGR order in the file)
 
 
 def run(*args, cwd=None):
@@ -94,6 +97,7 @@ class Generated(unittest.TestCase):
         expected = {"images.rc", "icon_101.ico", "icon_%d.ico" % ALARM_PROGRAM_ICON} | {"icon_%d.ico" % i for i in DAY_IDS}
         expected |= {"toolbar_%d.bmp" % i for ids in STRIPS.values() for i in ids}
         expected |= {"cursor_%d.cur" % i for i in CURSORS}
+        expected |= {"icon_%d.ico" % i for i in TYPE_ICONS} | {"bitmap_%d.bmp" % i for i in ALARM_STRIPS}
         self.assertEqual(set(os.listdir(self.out)), expected)
         rc = self.file("images.rc").decode("ascii").splitlines()
         statements = [l.split() for l in rc if l and not l.startswith("//")]
@@ -101,6 +105,7 @@ class Generated(unittest.TestCase):
         want = {(101, "ICON"), (ALARM_PROGRAM_ICON, "ICON")} | {(i, "ICON") for i in DAY_IDS}
         want |= {(i, "BITMAP") for ids in STRIPS.values() for i in ids}
         want |= {(i, "CURSOR") for i in CURSORS}
+        want |= {(i, "ICON") for i in TYPE_ICONS} | {(i, "BITMAP") for i in ALARM_STRIPS}
         self.assertEqual(declared, want)
         self.assertEqual(len(statements), len(want))
         for s in statements:
@@ -123,6 +128,27 @@ class Generated(unittest.TestCase):
                             alpha = im["xor"][(y * w + x) * 4 + 3]
                             self.assertEqual(alpha == 0, mask_bit(row, x) == 1)
                             self.assertIn(alpha, (0, 255))
+
+    def test_alarm_list_images(self):
+        # four distinct 16/32 pixel row icons
+        for rid in TYPE_ICONS:
+            kind, images = parse_icon(self.file("icon_%d.ico" % rid))
+            self.assertEqual((kind, [im["w"] for im in images]), (1, [16, 32]))
+        self.assertEqual(len({self.file("icon_%d.ico" % i) for i in TYPE_ICONS}), 4)
+        # the strips: 24-bit, the mask colour around every image, each image
+        # of the strip different from the others and not empty
+        for rid, (w, h) in ALARM_STRIPS.items():
+            with self.subTest(strip=rid):
+                bmp = parse_bmp(self.file("bitmap_%d.bmp" % rid))
+                self.assertEqual((bmp["w"], bmp["h"], bmp["bpp"]), (w, h, 24))
+                self.assertEqual(bmp["rows"][0][:3], MASK)
+                cells = []
+                for i in range(w // h):
+                    cell = [bmp["rows"][y][3 * h * i:3 * h * (i + 1)] for y in range(h)]
+                    inked = sum(1 for row in cell for x in range(h) if row[3 * x:3 * x + 3] != MASK)
+                    self.assertGreater(inked, h * h // 8)
+                    cells.append(b"".join(cell))
+                self.assertEqual(len(set(cells)), w // h)
 
     def test_day_icons_differ_by_day_and_by_colour(self):
         pictures = {self.file("icon_%d.ico" % i) for i in DAY_IDS}

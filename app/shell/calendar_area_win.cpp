@@ -21,6 +21,7 @@ void applyCalendarUpdate(Program& p, const views::CalendarUpdate& u) {
     if (u.setYearDropDowns) SendMessageA(p.yearList, CB_SETCURSEL, WPARAM(u.yearIndex), 0);
     if (u.rebuild) rebuildCalendar(p);
     else if (u.selectionChanged && p.month.visible()) p.month.selectionChanged();
+    else if (u.selectionChanged && p.year.visible()) p.year.selectionChanged();
     else if (u.selectionChanged) InvalidateRect(p.mainWindow, &p.calendarRect, FALSE);
 }
 
@@ -203,13 +204,19 @@ void createCalendar(Program& p) {
     showViewControls(p);
 }
 
+int32_t dayPanelEvent(Program& p) {
+    return p.year.visible() ? p.year.panelEventIndex() : p.month.panelEventIndex();
+}
+
+Date dayPanelDate(Program& p) { return p.year.visible() ? p.year.panelDate() : p.month.panelDate(); }
+
 // A command of the day panel's context menu, for the panel's event and date.
 void runPanelCommand(Program& p, int32_t id) {
     if (id == panel::AddOnDay && commandAvailable(id)) {
-        addEventOn(p, p.month.panelDate());
+        addEventOn(p, dayPanelDate(p));
         return;
     }
-    runEventCommand(p, id, p.month.panelEventIndex(), p.month.panelDate());
+    runEventCommand(p, id, dayPanelEvent(p), dayPanelDate(p));
 }
 
 // A command of an event's context menu (day panel, day and week views) for the

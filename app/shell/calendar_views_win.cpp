@@ -88,6 +88,12 @@ void configureCalendarViews(Program& p) {
     y.fonts = views::yearFontsOf(*p.fonts);
     y.monthFont = HFONT(p.fonts->font(views::fontYearMonth));
     y.filter = p.monthConfig.filter;
+    y.dragCursor = p.monthConfig.dragCursor;
+    y.copyCursor = p.monthConfig.copyCursor;
+    y.mayChangeEvents = p.monthConfig.mayChangeEvents;
+    y.eventsDropped = p.monthConfig.eventsDropped;
+    y.statusText = p.monthConfig.statusText;
+    y.contextMenu = p.monthConfig.contextMenu;   // runPanelCommand on the shown view's panel
     p.year.configure(y);
 }
 

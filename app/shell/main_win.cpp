@@ -364,8 +364,8 @@ void runCommand(Program& p, int32_t id) {
     if (!p.startupFinished) return;
     // The day panel's click on an event arrives as 40022 (the list's own menu
     // item runs directly from its menu).
-    if (id == cmd::ListEdit && p.month.panelEventIndex() >= 0) {
-        editEventAt(p, p.month.panelEventIndex());
+    if (id == cmd::ListEdit && dayPanelEvent(p) >= 0) {
+        editEventAt(p, dayPanelEvent(p));
         return;
     }
     if (!commandEnabled(id)) return;
@@ -419,7 +419,7 @@ void runCommand(Program& p, int32_t id) {
     case cmd::ViewPaste:
         if (p.contextDay.month) pasteFromClipboard(p, p.contextDay);
         break;
-    case panel::AddOnDay: addEventOn(p, p.month.panelDate()); break;
+    case panel::AddOnDay: addEventOn(p, dayPanelDate(p)); break;
     case cmd::IncludeBirthdays:
     case cmd::IncludeAnniversaries:
     case cmd::IncludeScheduled:
@@ -886,7 +886,7 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         return 0;
     }
     case WM_KEYDOWN: {
-        if (p.month.onKeyDown(wParam)) return 0;
+        if (p.month.onKeyDown(wParam) || p.year.onKeyDown(wParam)) return 0;
         views::KeyResult r = views::HandleCalendarKey(
             p.view, views::keyFromVirtualKey(uint32_t(wParam), GetKeyState(VK_SHIFT) < 0,
                                              GetKeyState(VK_CONTROL) < 0, uint32_t(GetMessageTime())));

@@ -170,6 +170,10 @@ void toggleInclude(Program& p, int32_t id);
 void applyViewSwitch(Program& p, const views::ViewSwitch& s);
 views::ColorSet calendarColors();
 void runPanelCommand(Program& p, int32_t id);
+// The day panel of the shown view (month or year): the event under the
+// pointer (-1 = none) and the panel's day.
+int32_t dayPanelEvent(Program& p);
+Date dayPanelDate(Program& p);
 void runEventCommand(Program& p, int32_t id, int32_t index, const Date& date);
 void calendarContextMenu(Program& p, int32_t x, int32_t y);
 

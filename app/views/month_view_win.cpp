@@ -1,4 +1,5 @@
 #include "app/views/month_view_win.h"
+#include "app/views/day_panel_win.h"
 #include "app/views/gdi_draw_win.h"
 
 #include <commctrl.h>
@@ -104,7 +105,10 @@ std::string weekBoxSample(HDC dc, const RECT& cell, int32_t dayLine) {
     return "";
 }
 
-void drawWeekNumber(HDC dc, const RECT& cell, int32_t number, int32_t dayLine, COLORREF text,
+
+}  // namespace
+
+void DrawWeekNumber(HDC dc, const RECT& cell, int32_t number, int32_t dayLine, COLORREF text,
                     COLORREF back) {
     std::string sample = weekBoxSample(dc, cell, dayLine);
     if (sample.empty()) return;
@@ -115,8 +119,6 @@ void drawWeekNumber(HDC dc, const RECT& cell, int32_t number, int32_t dayLine, C
     SetTextColor(dc, text);
     drawCentred(dc, std::to_string(number), r);
 }
-
-}  // namespace
 
 std::string localeTimeFormat(int32_t hour, int32_t minute, bool withMarker) {
     SYSTEMTIME st{};
@@ -249,7 +251,7 @@ void PaintMonthCell(HDC dc, const MonthPaintInput& in, const MonthCell& cell, co
     std::string day = std::to_string(cell.date.day);
     TextOutA(dc, r.left + 4, r.top + 3, day.c_str(), int(day.size()));
     if (std::optional<int32_t> week = cellWeekNumber(cell.date, in.prefs.weekNumbers))
-        drawWeekNumber(dc, r, *week, in.metrics.block.dayLine, c[colorMonthWeeknum], c[colorMonthWeeknumBk]);
+        DrawWeekNumber(dc, r, *week, in.metrics.block.dayLine, c[colorMonthWeeknum], c[colorMonthWeeknumBk]);
 
     if (drawEvents) {
         int32_t y = 0;
@@ -308,31 +310,11 @@ void PaintMonthView(HDC dc, const MonthPaintInput& in) {
 
 // ---- MonthView ---------------------------------------------------------------------------
 
-MonthView::~MonthView() {
-    if (tooltip_) DestroyWindow(tooltip_);
-    if (panel_) DestroyWindow(panel_);
-}
+MonthView::~MonthView() = default;
 
 bool MonthView::attach(HWND main) {
     main_ = main;
-    HINSTANCE inst = HINSTANCE(GetWindowLongPtrA(main, GWLP_HINSTANCE));
-    WNDCLASSA wc{};
-    if (!GetClassInfoA(inst, kDayPanelClass, &wc)) {
-        wc = WNDCLASSA{};
-        wc.style = CS_HREDRAW | CS_VREDRAW;
-        wc.lpfnWndProc = panelProc;
-        wc.hInstance = inst;
-        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-        wc.lpszClassName = kDayPanelClass;
-        if (!RegisterClassA(&wc)) return false;
-    }
-    panel_ = CreateWindowExA(0, kDayPanelClass, "", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 10, 10, main,
-                             nullptr, inst, this);
-    if (!panel_) return false;
-    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
-    InitCommonControlsEx(&icc);
-    tooltip_ = createTrackingTooltip(main, panel_);
-    return true;
+    return panel_.create(main);
 }
 
 void MonthView::setDropDowns(HWND monthList, HWND yearList) {
@@ -347,6 +329,21 @@ void MonthView::configure(const MonthViewConfig& config) {
     HDC screen = GetDC(main_);
     metrics_ = measureMonthFonts(screen, config_.fonts);
     ReleaseDC(main_, screen);
+    DayPanelConfig pc;
+    pc.table = config_.table;
+    pc.colors = config_.colors;
+    pc.prefs = config_.prefs;
+    pc.dayFont = config_.fonts.day;
+    pc.eventFont = config_.fonts.event;
+    pc.smallFont = config_.fonts.eventSmall;
+    pc.metrics = metrics_.block;
+    pc.timeFormat = config_.timeFormat;
+    pc.dragCursor = config_.dragCursor;
+    pc.copyCursor = config_.copyCursor;
+    pc.statusText = config_.statusText;
+    pc.contextMenu = config_.contextMenu;
+    pc.dropped = [this](POINT client, int32_t index, bool copy) { finishDrop(client, index, copy); };
+    panel_.configure(pc);
 }
 
 void MonthView::rebuild() {
@@ -402,8 +399,7 @@ void MonthView::selectionChanged() {
 void MonthView::show(bool visible) {
     visible_ = visible;
     if (!visible) {
-        hideTooltip();
-        if (panel_) ShowWindow(panel_, SW_HIDE);
+        panel_.hide();
     } else {
         rebuild();
     }
@@ -415,64 +411,31 @@ void MonthView::movePanel() {
                   cache_.grid().cell(row, col).inShownMonth;
     if (!inGrid) {
         panelRow_ = panelColumn_ = -1;
-        hovered_ = -1;
-        if (panel_) ShowWindow(panel_, SW_HIDE);
+        panel_.hide();
         return;
     }
-    bool moved = row != panelRow_ || col != panelColumn_ || !(panelDate_ == config_.state->selectedDate);
     panelRow_ = row;
     panelColumn_ = col;
-    panelDate_ = config_.state->selectedDate;
-    if (moved) hovered_ = -1;
-    Rect r = layout_.cellRect(row, col);
-    layoutPanelBlocks();
-    if (panel_) {
-        SetWindowPos(panel_, HWND_TOP, r.left, r.top, r.width() + 1, r.height() + 1,
-                     SWP_NOACTIVATE | SWP_SHOWWINDOW);
-        InvalidateRect(panel_, nullptr, FALSE);
-    }
+    panel_.place(toRECT(layout_.cellRect(row, col)), config_.state->selectedDate,
+                 cache_.grid().cell(row, col).events);
 }
 
-std::vector<BlockRequest> MonthView::cellRequests(const MonthCell& cell) const {
-    std::vector<BlockRequest> out;
-    if (!config_.table) return out;
-    const TimeFormat& fmt = config_.timeFormat ? config_.timeFormat : TimeFormat(localeTimeFormat);
-    for (int32_t k : cell.events) {
-        if (k < 0 || k >= config_.table->count()) {
-            out.push_back({});
-            continue;
-        }
-        const StoredEvent& e = config_.table->events[size_t(k)];
-        OccurrenceCaption cap =
-            occurrenceCaption(e.ev, cell.date, config_.prefs.displayOptions & kTimedFormatBits, fmt);
-        EventStyle s = resolveEventStyle(*config_.table, e.ev, 0);
-        out.push_back({!cap.timeLine.empty(), s.border});
-    }
-    return out;
-}
-
-// The panel's blocks in its own coordinates, measured as they are drawn.
-void MonthView::layoutPanelBlocks() {
-    panelBlocks_ = CellBlocks{};
-    if (panelRow_ < 0) return;
-    Rect r = layout_.cellRect(panelRow_, panelColumn_);
-    Rect local{0, 0, r.width(), r.height()};
-    panelBlocks_ = fitEventBlocks(metrics_.block, local,
-                                  cellRequests(cache_.grid().cell(panelRow_, panelColumn_)));
-}
-
-int32_t MonthView::panelBlockAt(int32_t x, int32_t y) const {
-    for (size_t i = 0; i < panelBlocks_.blocks.size(); ++i) {
-        const BlockPlacement& b = panelBlocks_.blocks[i];
-        if (b.drawn && b.rect.contains(x, y)) return int32_t(i);
-    }
-    return -1;
-}
-
-int32_t MonthView::panelEventIndex() const {
-    if (panelRow_ < 0 || hovered_ < 0) return -1;
-    const MonthCell& c = cache_.grid().cell(panelRow_, panelColumn_);
-    return hovered_ < int32_t(c.events.size()) ? c.events[size_t(hovered_)] : -1;
+// A drag from the day panel ended at a point of the main window: on a day
+// cell, a movable event moves there (or is copied with Ctrl).
+void MonthView::finishDrop(POINT client, int32_t index, bool copy) {
+    int32_t row, col;
+    if (index < 0 || !config_.table || !config_.state || !layout_.cellAt(client.x, client.y, row, col))
+        return;
+    const MonthCell& cell = cache_.grid().cell(row, col);
+    if (!cell.inShownMonth && (config_.prefs.displayOptions & kHidePriorNextDays)) return;   // blank
+    if (!copy && cell.date == panel_.date()) return;   // moved onto its own day: nothing to do
+    if (config_.mayChangeEvents && !config_.mayChangeEvents()) return;
+    DropOutcome out =
+        dropEventOnDate(*config_.table, index, cell.date, config_.state->shownDate.year, copy);
+    if (out.result != DropResult::Moved && out.result != DropResult::Copied) return;
+    cache_.eventsChanged();
+    if (config_.eventsDropped) config_.eventsDropped(out);
+    rebuild();
 }
 
 MonthPaintInput MonthView::paintInput(bool skipSelected) const {
@@ -487,7 +450,7 @@ MonthPaintInput MonthView::paintInput(bool skipSelected) const {
     in.today = config_.state ? config_.state->today : Date{};
     in.timeFormat = config_.timeFormat;
     in.pressed = pressed_;
-    if (skipSelected && panel_ && IsWindowVisible(panel_)) {
+    if (skipSelected && panel_.window() && IsWindowVisible(panel_.window())) {
         in.skipRow = panelRow_;
         in.skipColumn = panelColumn_;
     }
@@ -576,319 +539,11 @@ MonthMouseResult MonthView::onMouseMove(int32_t x, int32_t y) {
 }
 
 bool MonthView::onKeyDown(WPARAM key) {
-    if (key == VK_ESCAPE && tipShown_) {
-        hideTooltip();
+    if (key == VK_ESCAPE && panel_.tooltipShown()) {
+        panel_.hideTooltip();
         return true;
     }
     return false;
-}
-
-// ---- The day panel ------------------------------------------------------------------------
-
-LRESULT CALLBACK MonthView::panelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_NCCREATE) {
-        auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA, LONG_PTR(cs->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<MonthView*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-    if (!self || self->panel_ != hwnd) return DefWindowProcA(hwnd, msg, wp, lp);
-    return self->onPanelMessage(msg, wp, lp);
-}
-
-LRESULT MonthView::onPanelMessage(UINT msg, WPARAM wp, LPARAM lp) {
-    const int32_t x = short(LOWORD(lp)), y = short(HIWORD(lp));
-    switch (msg) {
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(panel_, &ps);
-        RECT rc;
-        GetClientRect(panel_, &rc);
-        HDC mem = CreateCompatibleDC(dc);
-        HBITMAP bmp = mem ? CreateCompatibleBitmap(dc, std::max<LONG>(1, rc.right), std::max<LONG>(1, rc.bottom)) : nullptr;
-        if (mem && bmp) {
-            HGDIOBJ old = SelectObject(mem, bmp);
-            paintPanel(mem);
-            BitBlt(dc, 0, 0, rc.right, rc.bottom, mem, 0, 0, SRCCOPY);
-            SelectObject(mem, old);
-        } else {
-            paintPanel(dc);
-        }
-        if (bmp) DeleteObject(bmp);
-        if (mem) DeleteDC(mem);
-        EndPaint(panel_, &ps);
-        return 0;
-    }
-    case WM_MOUSEMOVE: panelMouseMove(x, y); return 0;
-    case WM_MOUSELEAVE:
-        if (!dragging_ && pressed_event_ < 0) setHovered(-1);
-        return 0;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: panelButtonDown(x, y); return 0;
-    case WM_LBUTTONUP: panelButtonUp(x, y); return 0;
-    case WM_RBUTTONUP: panelRightClick(x, y); return 0;
-    case WM_CAPTURECHANGED:
-        if (HWND(lp) != panel_) {
-            pressed_event_ = -1;
-            dragging_ = false;
-        }
-        return 0;
-    case WM_TIMER:
-        if (wp == kHoverTimerId) hoverTimer();
-        return 0;
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-        hideTooltip();
-        break;
-    case WM_KILLFOCUS: hideTooltip(); break;
-    }
-    return DefWindowProcA(panel_, msg, wp, lp);
-}
-
-void MonthView::paintPanel(HDC dc) {
-    RECT rc;
-    GetClientRect(panel_, &rc);
-    const ColorSet& c = config_.colors;
-    fillRect(dc, rc, c[colorDaySegment]);
-    if (panelRow_ < 0 || !config_.table) return;
-    // The sunken frame.
-    line(dc, rc.left, rc.bottom - 1, rc.left, rc.top, c[colorDayBorderDk]);
-    line(dc, rc.left, rc.top, rc.right, rc.top, c[colorDayBorderDk]);
-    line(dc, rc.left + 1, rc.bottom - 2, rc.left + 1, rc.top + 1, c[colorDayBorderDk]);
-    line(dc, rc.left + 1, rc.top + 1, rc.right - 1, rc.top + 1, c[colorDayBorderDk]);
-    line(dc, rc.right - 1, rc.top, rc.right - 1, rc.bottom - 1, c[colorDayBorderLt]);
-    line(dc, rc.right - 1, rc.bottom - 1, rc.left, rc.bottom - 1, c[colorDayBorderLt]);
-
-    SetBkMode(dc, TRANSPARENT);
-    HGDIOBJ oldFont = SelectObject(dc, config_.fonts.day ? HGDIOBJ(config_.fonts.day) : GetStockObject(DEFAULT_GUI_FONT));
-    SetTextColor(dc, c[colorDayDay]);
-    std::string day = std::to_string(panelDate_.day);
-    TextOutA(dc, 4, 3, day.c_str(), int(day.size()));
-    RECT cell{0, 0, rc.right - 1, rc.bottom - 1};
-    if (std::optional<int32_t> week = cellWeekNumber(panelDate_, config_.prefs.weekNumbers))
-        drawWeekNumber(dc, cell, *week, metrics_.block.dayLine, c[colorMonthWeeknum], c[colorMonthWeeknumBk]);
-
-    const MonthCell& mc = cache_.grid().cell(panelRow_, panelColumn_);
-    EventBlockStyle style;
-    style.table = config_.table;
-    style.eventFont = config_.fonts.event;
-    style.smallFont = config_.fonts.eventSmall;
-    style.metrics = metrics_.block;
-    style.displayOptions = config_.prefs.displayOptions;
-    style.moreArrowColor = c[colorMoreArrow];
-    style.timeFormat = config_.timeFormat;
-    int32_t y = 0;
-    for (size_t i = 0; i < mc.events.size(); ++i) {
-        int32_t k = mc.events[i];
-        if (k < 0 || k >= config_.table->count()) continue;
-        const StoredEvent& e = config_.table->events[size_t(k)];
-        style.defaultText = isAcknowledged(e.ev, panelDate_) ? c[colorDayAckEvent] : c[colorDayEvent];
-        bool drawn = false;
-        y += DrawEventBlock(dc, style, e, panelDate_, cell, y, &drawn);
-        if (!drawn) break;
-        if (int32_t(i) == hovered_ && i < panelBlocks_.blocks.size()) {
-            RECT b = toRECT(panelBlocks_.blocks[i].rect);
-            line(dc, b.left - 1, b.bottom, b.left - 1, b.top - 1, c[colorDayBorderLt]);
-            line(dc, b.left - 1, b.top - 1, b.right + 1, b.top - 1, c[colorDayBorderLt]);
-            line(dc, b.right, b.top - 1, b.right, b.bottom, c[colorDayBorderDk]);
-            line(dc, b.right, b.bottom, b.left - 2, b.bottom, c[colorDayBorderDk]);
-        }
-    }
-    SelectObject(dc, oldFont);
-}
-
-void MonthView::setHovered(int32_t k) {
-    if (k == hovered_) return;
-    hovered_ = k;
-    if (panel_) InvalidateRect(panel_, nullptr, FALSE);
-    if (config_.statusText) {
-        std::string text;
-        int32_t index = panelEventIndex();
-        if (index >= 0 && config_.table) {
-            const TimeFormat& fmt = config_.timeFormat ? config_.timeFormat : TimeFormat(localeTimeFormat);
-            OccurrenceCaption cap = occurrenceCaption(config_.table->events[size_t(index)].ev, panelDate_,
-                                                      config_.prefs.displayOptions & kTimedFormatBits, fmt);
-            text = cap.timeLine.empty() ? cap.caption : cap.timeLine + " " + cap.caption;
-        }
-        config_.statusText(text);
-    }
-    if (k < 0) {
-        hideTooltip();
-        return;
-    }
-    // The pointer came to rest on an event: remember its block and watch it.
-    hideTooltip();
-    tipRect_ = toRECT(panelBlocks_.blocks[size_t(k)].rect);
-    restSince_ = GetTickCount();
-    if (eventTooltip(config_.prefs.displayOptions) != EventTooltip::Never && panel_) {
-        SetTimer(panel_, kHoverTimerId, 100, nullptr);
-        timerOn_ = true;
-    }
-}
-
-void MonthView::panelMouseMove(int32_t x, int32_t y) {
-    TRACKMOUSEEVENT tme{sizeof tme, TME_LEAVE, panel_, 0};
-    TrackMouseEvent(&tme);
-    if (pressed_event_ >= 0) {
-        int dx = GetSystemMetrics(SM_CXDRAG), dy = GetSystemMetrics(SM_CYDRAG);
-        if (!dragging_ && (std::abs(x - pressPoint_.x) > dx || std::abs(y - pressPoint_.y) > dy)) {
-            dragging_ = true;
-            hideTooltip();
-        }
-        RECT rc;
-        GetClientRect(panel_, &rc);
-        POINT p{x, y};
-        if (!PtInRect(&rc, p)) leftPanel_ = true;
-        if (dragging_) {
-            bool copy = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
-            HCURSOR move = config_.dragCursor ? config_.dragCursor : LoadCursor(nullptr, IDC_ARROW);
-            HCURSOR cur = copy && config_.copyCursor ? config_.copyCursor : move;
-            SetCursor(cur);
-        }
-        return;
-    }
-    setHovered(panelBlockAt(x, y));
-}
-
-void MonthView::panelButtonDown(int32_t x, int32_t y) {
-    SetFocus(main_);
-    hideTooltip();
-    POINT screen{x, y};
-    ClientToScreen(panel_, &screen);
-    DWORD now = GetTickCount();
-    bool doubleClick = lastPressValid_ && now - lastPressTime_ <= GetDoubleClickTime() &&
-                       std::abs(screen.x - lastPressScreen_.x) <= 1 &&
-                       std::abs(screen.y - lastPressScreen_.y) <= 1;
-    lastPressValid_ = !doubleClick;
-    lastPressTime_ = now;
-    lastPressScreen_ = screen;
-    int32_t k = panelBlockAt(x, y);
-    if (k < 0) {
-        if (doubleClick) SendMessageA(main_, WM_COMMAND, MAKEWPARAM(kCommandAddEventOnDay, 0), 0);
-        return;
-    }
-    setHovered(k);
-    pressed_event_ = k;
-    pressPoint_ = {x, y};
-    dragging_ = false;
-    leftPanel_ = false;
-    SetCapture(panel_);
-}
-
-void MonthView::panelButtonUp(int32_t x, int32_t y) {
-    if (pressed_event_ < 0) return;
-    int32_t k = pressed_event_;
-    bool wasDragging = dragging_;
-    bool left = leftPanel_;
-    pressed_event_ = -1;
-    dragging_ = false;
-    if (GetCapture() == panel_) ReleaseCapture();
-    if (wasDragging) {
-        POINT screen{x, y};
-        ClientToScreen(panel_, &screen);
-        hovered_ = k;
-        finishDrop(screen, (GetKeyState(VK_CONTROL) & 0x8000) != 0);
-        return;
-    }
-    if (!left && panelBlockAt(x, y) == k) {
-        setHovered(k);
-        SendMessageA(main_, WM_COMMAND, MAKEWPARAM(kCommandEditEvent, 0), 0);
-    }
-}
-
-void MonthView::finishDrop(POINT screen, bool copy) {
-    int32_t index = panelEventIndex();
-    POINT client = screen;
-    ScreenToClient(main_, &client);
-    int32_t row, col;
-    if (index < 0 || !config_.table || !config_.state || !layout_.cellAt(client.x, client.y, row, col))
-        return;
-    const MonthCell& cell = cache_.grid().cell(row, col);
-    if (!cell.inShownMonth && (config_.prefs.displayOptions & kHidePriorNextDays)) return;   // blank
-    if (!copy && cell.date == panelDate_) return;   // moved onto its own day: nothing to do
-    if (config_.mayChangeEvents && !config_.mayChangeEvents()) return;
-    DropOutcome out =
-        dropEventOnDate(*config_.table, index, cell.date, config_.state->shownDate.year, copy);
-    if (out.result != DropResult::Moved && out.result != DropResult::Copied) return;
-    hovered_ = -1;
-    cache_.eventsChanged();
-    if (config_.eventsDropped) config_.eventsDropped(out);
-    rebuild();
-}
-
-void MonthView::panelRightClick(int32_t x, int32_t y) {
-    hideTooltip();
-    int32_t k = panelBlockAt(x, y);
-    if (k >= 0) setHovered(k);
-    int32_t index = k >= 0 ? panelEventIndex() : -1;
-    const Event* e = index >= 0 && config_.table ? &config_.table->events[size_t(index)].ev : nullptr;
-    bool hasEvents = panelRow_ >= 0 && !cache_.grid().cell(panelRow_, panelColumn_).events.empty();
-    POINT screen{x, y};
-    ClientToScreen(panel_, &screen);
-    if (config_.contextMenu) config_.contextMenu(dayPanelMenu(e, panelDate_, hasEvents), screen);
-}
-
-void MonthView::hoverTimer() {
-    POINT p;
-    GetCursorPos(&p);
-    POINT local = p;
-    ScreenToClient(panel_, &local);
-    bool still = WindowFromPoint(p) == panel_ && PtInRect(&tipRect_, local) && !dragging_ &&
-                 pressed_event_ < 0 && !IsIconic(main_) && IsWindowEnabled(main_) && hovered_ >= 0;
-    EventTooltip mode = eventTooltip(config_.prefs.displayOptions);
-    if (!still || mode == EventTooltip::Never) {
-        hideTooltip();
-        if (timerOn_) KillTimer(panel_, kHoverTimerId);
-        timerOn_ = false;
-        return;
-    }
-    if (mode == EventTooltip::Always) {
-        if (!tipShown_ && GetTickCount() - restSince_ >= GetDoubleClickTime()) showTooltip();
-    } else {
-        bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
-        if (ctrl && !tipShown_) showTooltip();
-        else if (!ctrl && tipShown_) hideTooltip();
-    }
-}
-
-void MonthView::showTooltip() {
-    int32_t index = panelEventIndex();
-    if (!tooltip_ || index < 0 || !config_.table) return;
-    const StoredEvent& e = config_.table->events[size_t(index)];
-    const TimeFormat& fmt = config_.timeFormat ? config_.timeFormat : TimeFormat(localeTimeFormat);
-    OccurrenceCaption cap =
-        occurrenceCaption(e.ev, panelDate_, config_.prefs.displayOptions & kTimedFormatBits, fmt);
-    tipText_ = hoverTooltipText(&cap, e);
-    TOOLINFOA ti{};
-    ti.cbSize = TTTOOLINFOA_V1_SIZE;
-    ti.hwnd = panel_;
-    ti.uId = UINT_PTR(panel_);
-    ti.lpszText = const_cast<char*>(tipText_.c_str());
-    SendMessageA(tooltip_, TTM_UPDATETIPTEXTA, 0, LPARAM(&ti));
-    SendMessageA(tooltip_, TTM_TRACKACTIVATE, TRUE, LPARAM(&ti));
-    POINT p;
-    GetCursorPos(&p);
-    RECT tr;
-    GetWindowRect(tooltip_, &tr);
-    MONITORINFO mi{};
-    mi.cbSize = sizeof mi;
-    GetMonitorInfoA(MonitorFromPoint(p, MONITOR_DEFAULTTONEAREST), &mi);
-    Rect place = placeHoverTooltip(p.x, p.y, GetSystemMetrics(SM_CYCURSOR), tr.right - tr.left,
-                                   tr.bottom - tr.top, toRect(mi.rcWork));
-    SendMessageA(tooltip_, TTM_TRACKPOSITION, 0, MAKELPARAM(place.left, place.top));
-    SetWindowPos(tooltip_, HWND_TOPMOST, place.left, place.top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
-    tipShown_ = true;
-}
-
-void MonthView::hideTooltip() {
-    if (tooltip_ && tipShown_) {
-        TOOLINFOA ti{};
-        ti.cbSize = TTTOOLINFOA_V1_SIZE;
-        ti.hwnd = panel_;
-        ti.uId = UINT_PTR(panel_);
-        SendMessageA(tooltip_, TTM_TRACKACTIVATE, FALSE, LPARAM(&ti));
-    }
-    tipShown_ = false;
 }
 
 }  // namespace tavrin::views

@@ -39,6 +39,7 @@
 #include <string>
 
 #include "app/views/colors.h"
+#include "app/views/day_panel_win.h"
 #include "app/views/display_options.h"
 #include "app/views/month_drag.h"
 #include "app/views/month_grid.h"
@@ -96,6 +97,10 @@ int32_t DrawEventBlock(HDC dc, const EventBlockStyle& style, const StoredEvent& 
                        const RECT& cell, int32_t yOffset, bool* drawn = nullptr);
 // The "more events" triangle near the cell's top-right corner.
 void DrawMoreArrow(HDC dc, const RECT& cell, int32_t dayLine, uint32_t color);
+// The week number centred at the top of the cell on its box (the widest of
+// " 52 ", " 52", "52" that leaves room for the day number and the marker).
+void DrawWeekNumber(HDC dc, const RECT& cell, int32_t number, int32_t dayLine, COLORREF text,
+                    COLORREF back);
 
 // Everything PaintMonthView draws from.
 struct MonthPaintInput {
@@ -183,38 +188,22 @@ public:
 
     // The event under the pointer in the day panel (table index, -1 = none)
     // and the panel's date, for the panel's commands.
-    int32_t panelEventIndex() const;
-    Date panelDate() const { return panelDate_; }
+    int32_t panelEventIndex() const { return panel_.eventIndex(); }
+    Date panelDate() const { return panel_.date(); }
 
     const MonthGrid& grid() const { return cache_.grid(); }
     const MonthLayout& monthLayout() const { return layout_; }
     const MonthMetrics& metrics() const { return metrics_; }
-    HWND panel() const { return panel_; }
-    HWND tooltip() const { return tooltip_; }
-    std::string tooltipText() const { return tipText_; }
+    HWND panel() const { return panel_.window(); }
+    HWND tooltip() const { return panel_.tooltip(); }
+    std::string tooltipText() const { return panel_.tooltipText(); }
 
 private:
-    static LRESULT CALLBACK panelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
-    LRESULT onPanelMessage(UINT msg, WPARAM wp, LPARAM lp);
-    void paintPanel(HDC dc);
-    void layoutPanelBlocks();
-    int32_t panelBlockAt(int32_t x, int32_t y) const;
-    void setHovered(int32_t k);
-    void panelMouseMove(int32_t x, int32_t y);
-    void panelButtonDown(int32_t x, int32_t y);
-    void panelButtonUp(int32_t x, int32_t y);
-    void panelRightClick(int32_t x, int32_t y);
-    void finishDrop(POINT screen, bool copy);
-    void hoverTimer();
-    void hideTooltip();
-    void showTooltip();
+    void finishDrop(POINT client, int32_t index, bool copy);
     void movePanel();
     MonthPaintInput paintInput(bool skipSelected) const;
-    std::vector<BlockRequest> cellRequests(const MonthCell& cell) const;
 
     HWND main_ = nullptr;
-    HWND panel_ = nullptr;
-    HWND tooltip_ = nullptr;
     HWND monthList_ = nullptr;
     HWND yearList_ = nullptr;
     MonthViewConfig config_;
@@ -226,25 +215,9 @@ private:
     std::array<bool, 4> pressed_{};
     NavButton held_ = NavButton::None;
 
-    // The day panel.
+    // The day panel over the selected cell.
+    DayPanel panel_;
     int32_t panelRow_ = -1, panelColumn_ = -1;
-    Date panelDate_;
-    CellBlocks panelBlocks_;
-    int32_t hovered_ = -1;   // index in the cell's list
-    // Press, click and drag.
-    int32_t pressed_event_ = -1;
-    POINT pressPoint_{};
-    bool dragging_ = false;
-    bool leftPanel_ = false;
-    DWORD lastPressTime_ = 0;
-    POINT lastPressScreen_{};
-    bool lastPressValid_ = false;
-    // Hover tooltip.
-    RECT tipRect_{};
-    DWORD restSince_ = 0;
-    bool tipShown_ = false;
-    bool timerOn_ = false;
-    std::string tipText_;
 };
 
 }  // namespace tavrin::views

@@ -57,7 +57,7 @@ bool YearView::attach(HWND main) {
         for (int y = kFirstViewYear; y <= kLastViewYear; ++y)
             SendMessageA(yearList_, CB_ADDSTRING, 0, LPARAM(std::to_string(y).c_str()));
     }
-    return vBar_ && hBar_ && yearList_;
+    return vBar_ && hBar_ && yearList_ && panel_.create(main);
 }
 
 YearLayoutMetrics measureYearFonts(HDC dc, const MonthFonts& fonts, HFONT monthFont,
@@ -94,6 +94,21 @@ void YearView::configure(const YearViewConfig& config) {
         m.dropDownHeight = std::min<int32_t>(r.bottom - r.top, client.bottom + 6);
     }
     layoutMetrics_ = m;
+    DayPanelConfig pc;
+    pc.table = config_.table;
+    pc.colors = config_.colors;
+    pc.prefs = config_.prefs;
+    pc.dayFont = config_.fonts.day;
+    pc.eventFont = config_.fonts.event;
+    pc.smallFont = config_.fonts.eventSmall;
+    pc.metrics = metrics_.block;
+    pc.timeFormat = config_.timeFormat;
+    pc.dragCursor = config_.dragCursor;
+    pc.copyCursor = config_.copyCursor;
+    pc.statusText = config_.statusText;
+    pc.contextMenu = config_.contextMenu;
+    pc.dropped = [this](POINT client, int32_t index, bool copy) { finishDrop(client, index, copy); };
+    panel_.configure(pc);
 }
 
 void YearView::rebuild() {
@@ -133,6 +148,8 @@ void YearView::relayout() {
     // The line step is one day column of the laid-out content.
     hRange_.line = std::max(1, layout_.months[0].cellWidth);
 
+    movePanel();   // under the scroll bars, which come on top below
+
     auto setBar = [](HWND bar, bool show, const RECT& r, const ScrollRange& range, int32_t pos) {
         if (!bar) return;
         if (!show) {
@@ -168,6 +185,7 @@ void YearView::show(bool visible) {
     if (!visible) {
         for (HWND w : {vBar_, hBar_, yearList_})
             if (w) ShowWindow(w, SW_HIDE);
+        panel_.hide();
         return;
     }
     rebuild();
@@ -231,6 +249,66 @@ void PaintYearView(HDC dc, const YearPaintInput& in) {
     SelectObject(dc, oldFont);
 }
 
+// The day panel lies over the selected day's cell while that day is in the
+// shown year and its cell within the visible area.
+void YearView::movePanel() {
+    const YearGrids& grids = cache_.grids();
+    int32_t row = -1, col = -1;
+    const Date d = config_.state ? config_.state->selectedDate : Date{};
+    const bool inYear = visible_ && config_.state && d.year == grids.year && d.month >= 1 && d.month <= 12;
+    const MonthGrid* g = inYear ? &grids.months[size_t(d.month - 1)] : nullptr;
+    if (!g || !g->find(d, row, col) || row >= g->rowCount || !g->cell(row, col).inShownMonth) {
+        panel_.hide();
+        return;
+    }
+    RECT cell = toRECT(layout_.months[size_t(d.month - 1)].cellRect(row, col));
+    RECT seen;
+    if (!IntersectRect(&seen, &cell, &visibleArea_)) {
+        panel_.hide();
+        return;
+    }
+    panel_.place(cell, d, g->cell(row, col).events);
+}
+
+void YearView::selectionChanged() {
+    if (!visible_ || !config_.state) return;
+    if (config_.state->shownDate.year != cache_.grids().year) {
+        rebuild();
+        return;
+    }
+    movePanel();
+    InvalidateRect(main_, &visibleArea_, FALSE);
+}
+
+bool YearView::onKeyDown(WPARAM key) {
+    if (key == VK_ESCAPE && panel_.tooltipShown()) {
+        panel_.hideTooltip();
+        return true;
+    }
+    return false;
+}
+
+// A drag from the day panel ended at a point of the main window: on a day
+// cell of the year, a movable event moves there (or is copied with Ctrl).
+void YearView::finishDrop(POINT client, int32_t index, bool copy) {
+    int32_t month = 0, row = 0, col = 0;
+    if (index < 0 || !config_.table || !config_.state || !PtInRect(&visibleArea_, client) ||
+        !layout_.cellAt(client.x, client.y, month, row, col))
+        return;
+    const MonthGrid& g = cache_.grids().months[size_t(month - 1)];
+    if (row >= g.rowCount) return;
+    const MonthCell& cell = g.cell(row, col);
+    if (!cell.inShownMonth && (config_.prefs.displayOptions & kHidePriorNextDays)) return;   // blank
+    if (!copy && cell.date == panel_.date()) return;   // moved onto its own day: nothing to do
+    if (config_.mayChangeEvents && !config_.mayChangeEvents()) return;
+    DropOutcome out =
+        dropEventOnDate(*config_.table, index, cell.date, config_.state->shownDate.year, copy);
+    if (out.result != DropResult::Moved && out.result != DropResult::Copied) return;
+    cache_.eventsChanged();
+    if (config_.eventsDropped) config_.eventsDropped(out);
+    rebuild();
+}
+
 void YearView::paint(HDC dc, const RECT& update) {
     if (!visible_ || !config_.table || !config_.state) return;
     RECT area;
@@ -248,7 +326,7 @@ void YearView::paint(HDC dc, const RECT& update) {
     yin.background = visibleArea_;
     yin.monthFont = config_.monthFont;
     yin.pressed = {pressed_[0], pressed_[1]};
-    yin.selected = config_.state->selectedDate;
+    yin.selected = Date{};   // the day panel shows the selected day
     MonthPaintInput& in = yin.cells;
     in.table = config_.table;
     in.colors = &config_.colors;
@@ -287,6 +365,7 @@ YearMouseResult YearView::onLButtonDown(int32_t x, int32_t y) {
     if (layout_.cellAt(x, y, month, row, column) && row < cache_.grids().months[size_t(month - 1)].rowCount) {
         const MonthCell& cell = cache_.grids().months[size_t(month - 1)].cell(row, column);
         r.update = GoToDate(*config_.state, cell.date, false);
+        movePanel();
         InvalidateRect(main_, &calendar_, FALSE);
     }
     return r;

@@ -16,13 +16,23 @@
 //              month to show in the Month view
 //   scrolling  onScroll(bar, code) for WM_HSCROLL / WM_VSCROLL
 //   drop-down  CBN_SELCHANGE of yearList() goes through SetShownYear
+//   selection  selectionChanged() after GoToDate moved the selected day
+//   day panel  the selected day is the day panel ("DayPop", day_panel_win.h)
+//              over its cell, as in the month view: hover, tooltip, click to
+//              edit, double click to add, context menus, drag to another day
+//              of the year (config.mayChangeEvents, config.eventsDropped);
+//              its commands use panelEventIndex() and panelDate()
 #pragma once
 
 #include <windows.h>
 
 #include <array>
+#include <functional>
+#include <string>
 
 #include "app/views/colors.h"
+#include "app/views/day_panel_win.h"
+#include "app/views/month_drag.h"
 #include "app/views/month_view_win.h"
 #include "app/views/view_fonts.h"
 #include "app/views/view_state.h"
@@ -57,7 +67,7 @@ YearLayoutMetrics measureYearFonts(HDC dc, const MonthFonts& fonts, HFONT monthF
                                    const MonthMetrics& metrics);
 
 struct YearViewConfig {
-    const EventTable* table = nullptr;
+    EventTable* table = nullptr;   // drags change it
     ViewState* state = nullptr;
     ColorSet colors;
     ViewPreferences prefs;
@@ -65,6 +75,13 @@ struct YearViewConfig {
     HFONT monthFont = nullptr;   // yearfonts/monthlf: the month names
     EventFilter filter;
     TimeFormat timeFormat;
+    // The day panel, as in MonthViewConfig.
+    HCURSOR dragCursor = nullptr;
+    HCURSOR copyCursor = nullptr;
+    std::function<bool()> mayChangeEvents;
+    std::function<void(const DropOutcome&)> eventsDropped;
+    std::function<void(const std::string&)> statusText;
+    std::function<void(int32_t menuId, POINT screen)> contextMenu;
 };
 
 struct YearMouseResult {
@@ -93,6 +110,15 @@ public:
     YearMouseResult onLButtonUp(int32_t x, int32_t y);
     YearMouseResult onDoubleClick(int32_t x, int32_t y);
     bool onScroll(HWND bar, int32_t code);
+    void selectionChanged();
+    bool onKeyDown(WPARAM key);
+
+    // The day panel: its event under the pointer (-1 = none) and its date.
+    int32_t panelEventIndex() const { return panel_.eventIndex(); }
+    Date panelDate() const { return panel_.date(); }
+    HWND panel() const { return panel_.window(); }
+    HWND tooltip() const { return panel_.tooltip(); }
+    std::string tooltipText() const { return panel_.tooltipText(); }
 
     HWND yearList() const { return yearList_; }
     const YearGrids& grids() const { return cache_.grids(); }
@@ -102,6 +128,8 @@ public:
 
 private:
     void relayout();
+    void movePanel();
+    void finishDrop(POINT client, int32_t index, bool copy);
 
     HWND main_ = nullptr;
     HWND vBar_ = nullptr;
@@ -119,6 +147,7 @@ private:
     ScrollRange hRange_, vRange_;
     int32_t held_ = -1;                // the title button held down
     std::array<bool, 2> pressed_{};
+    DayPanel panel_;
 };
 
 }  // namespace tavrin::views

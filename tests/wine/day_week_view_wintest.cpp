@@ -208,6 +208,9 @@ protected:
         y.fonts = yearFontsOf(fonts);
         y.monthFont = HFONT(fonts.font(fontYearMonth));
         y.timeFormat = defaultTimeFormat;
+        y.prefs.displayOptions = kTimeAboveEvent | kTooltipAlways;
+        y.eventsDropped = [this](const DropOutcome&) { ++host->drops; };
+        y.statusText = [this](const std::string& s) { host->status.push_back(s); };
         ASSERT_TRUE(host->year.attach(host->hwnd));
         host->year.configure(y);
         host->year.layout(RECT{0, 0, kWidth, kHeight});
@@ -527,6 +530,100 @@ TEST_F(DayWeekViewWin, YearViewClicksButtonsAndScrolling) {
     EXPECT_GT(host->year.scrollPosition().y, 0);
     host->year.layout(RECT{0, 0, kWidth, kHeight});
     EXPECT_FALSE(IsWindowVisible(h));
+}
+
+// The year view's selected day is the day panel: it lies over the day's
+// cell, shows the hovered event in the status bar and its tooltip, and a
+// drag moves the event to a day of another month, which the saved file shows.
+TEST_F(DayWeekViewWin, YearViewDayPanelTooltipAndDrag) {
+    // A window tall enough for one event block in a year cell.
+    const int32_t width = 1240, height = 980;
+    SetWindowPos(host->hwnd, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    StoredEvent passport = seeded("Passport", 11, 20, 2026);   // alone on its day
+    passport.comment = "Renew before the trip.";
+    passport.syncCounts();
+    addEvent(table, passport.ev, passport.comment, passport.exceptions);
+    sortEventTable(table);
+    const int32_t passportId = table.events[size_t(indexOf("Passport"))].ev.uniqueId;
+    state.selectedDate = {11, 20, 2026};
+    showYear();
+    host->year.eventsChanged();
+    host->year.layout(RECT{0, 0, width, height});
+    pump(100);
+
+    // Over the selected cell, one pixel larger to the right and bottom.
+    HWND panel = host->year.panel();
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(IsWindowVisible(panel));
+    char cls[32] = {};
+    GetClassNameA(panel, cls, sizeof cls);
+    EXPECT_STREQ(cls, "DayPop");
+    auto cellOf = [&](const Date& d) {
+        int32_t row = 0, col = 0;
+        EXPECT_TRUE(host->year.grids().months[size_t(d.month - 1)].find(d, row, col));
+        return host->year.yearLayout().months[size_t(d.month - 1)].cellRect(row, col);
+    };
+    const Rect sel = cellOf({11, 20, 2026});
+    RECT pr;
+    GetWindowRect(panel, &pr);
+    MapWindowPoints(nullptr, host->hwnd, reinterpret_cast<POINT*>(&pr), 2);
+    EXPECT_EQ((std::vector<LONG>{pr.left, pr.top, pr.right, pr.bottom}),
+              (std::vector<LONG>{sel.left, sel.top, sel.right + 1, sel.bottom + 1}));
+
+    // The first block starts one day line below the top.
+    HDC dc = GetDC(host->hwnd);
+    HGDIOBJ old = SelectObject(dc, HFONT(fonts.font(fontYearDay)));
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(host->hwnd, dc);
+    const int32_t blockY = tm.tmHeight + tm.tmExternalLeading + 3 + 3;
+    SendMessageA(panel, WM_MOUSEMOVE, 0, at(10, blockY));
+    ASSERT_EQ(host->year.panelEventIndex(), indexOf("Passport"));
+    ASSERT_FALSE(host->status.empty());
+    EXPECT_EQ(host->status.back(), "Passport");
+
+    // The pointer rests on the event: the tooltip shows caption and comment.
+    SetForegroundWindow(host->hwnd);
+    POINT p{10, blockY};
+    ClientToScreen(panel, &p);
+    SetCursorPos(p.x, p.y);
+    SendMessageA(panel, WM_MOUSEMOVE, 0, at(10, blockY + 1));
+    pump(GetDoubleClickTime() + 600);
+    EXPECT_EQ(host->year.tooltipText(), "Passport\r\nRenew before the trip.");
+    EXPECT_TRUE(IsWindowVisible(host->year.tooltip()));
+    EXPECT_TRUE(host->year.onKeyDown(VK_ESCAPE));
+    EXPECT_FALSE(IsWindowVisible(host->year.tooltip()));
+
+    // Dragged into February: moved there, a new identity, the comment kept.
+    const Rect target = cellOf({2, 3, 2026});
+    POINT drop{target.left + target.width() / 2, target.top + target.height() / 2};
+    MapWindowPoints(host->hwnd, panel, &drop, 1);
+    SendMessageA(panel, WM_MOUSEMOVE, 0, at(10, blockY));
+    SendMessageA(panel, WM_LBUTTONDOWN, MK_LBUTTON, at(10, blockY));
+    SendMessageA(panel, WM_MOUSEMOVE, MK_LBUTTON, at(drop.x, drop.y));
+    SendMessageA(panel, WM_LBUTTONUP, 0, at(drop.x, drop.y));
+    EXPECT_EQ(host->drops, 1);
+    EXPECT_EQ(host->year.panelEventIndex(), -1);   // the 20th is empty now
+
+    driver::ScratchFolder folder("year_panel");
+    std::string path = folder.file("mydata.bdy");
+    ASSERT_TRUE(saveCalendar(table, path));
+    EventTable loaded;
+    ASSERT_TRUE(loadCalendar(loaded, path, false));
+    std::vector<const StoredEvent*> found;
+    for (const StoredEvent& e : loaded.events)
+        if (fieldText(e.ev.name) == "Passport") found.push_back(&e);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->ev.startDate(), (Date{2, 3, 2026}));
+    EXPECT_EQ(found[0]->comment, "Renew before the trip.");
+    EXPECT_NE(found[0]->ev.uniqueId, passportId);
+    // The February grid lists it on the 3rd.
+    int32_t row = 0, col = 0;
+    ASSERT_TRUE(host->year.grids().months[1].find({2, 3, 2026}, row, col));
+    const std::vector<int32_t>& events = host->year.grids().months[1].cell(row, col).events;
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(fieldText(table.events[size_t(events[0])].ev.name), "Passport");
 }
 
 }  // namespace

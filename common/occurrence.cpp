@@ -393,18 +393,38 @@ void rangeDays(const Event& e, const std::vector<ExceptionDate>& ex, const Date&
     sortedExceptionDays(ex, deleted);
     auto del = deleted.begin();
     int64_t d = nextRuleDay(r, lo);
+    // The month of a monthly rule's day, stepped along with it.
+    int64_t monthIndex = 0;
+    if (d != kNone && (r.kind == Kind::MonthDate || r.kind == Kind::MonthPos)) {
+        const Date first = dateFromDayNumber(d);
+        monthIndex = int64_t(first.year) * 12 + (first.month - 1);
+    }
     while (d != kNone && d <= hi) {
         while (del != deleted.end() && *del < d) ++del;
         if (del == deleted.end() || *del != d) out.push_back(d);
-        // The two daily forms step directly; every other rule jumps to its next
-        // period through nextRuleDay.
-        if (r.kind == Kind::Daily) {
-            d += r.interval;
-        } else if (r.kind == Kind::Weekdays) {
-            int32_t wd = weekdayOf(d);
-            d += wd == 5 ? 3 : 1;
-        } else {
-            d = nextRuleDay(r, d + 1);
+        // Each day is a day of the rule, so the daily, weekly and monthly forms
+        // step straight to the next one (what nextRuleDay(d + 1) gives); the
+        // yearly forms, with a day or two per range, ask nextRuleDay.
+        switch (r.kind) {
+        case Kind::Daily: d += r.interval; break;
+        case Kind::Weekdays: d += weekdayOf(d) == 5 ? 3 : 1; break;
+        case Kind::Weekly: {
+            // A later day of this week, else the first day of the next week
+            // of the rule (interval weeks on).
+            const int32_t wd = weekdayOf(d);
+            const unsigned later = wd < 6 ? (unsigned(r.mask) >> (wd + 1)) << (wd + 1) : 0u;
+            if (later)
+                d += __builtin_ctz(later) - wd;
+            else
+                d += (7 - wd) + int64_t(r.interval - 1) * 7 + __builtin_ctz(unsigned(r.mask));
+            break;
+        }
+        case Kind::MonthDate:
+        case Kind::MonthPos:
+            monthIndex += r.interval;
+            d = monthlyDateIn(r, monthIndex);
+            break;
+        default: d = nextRuleDay(r, d + 1); break;
         }
     }
 }

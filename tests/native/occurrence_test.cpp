@@ -166,6 +166,31 @@ TEST(OccurrenceConsistency, RangeOccursOnAndNextAgree) {
     }
 }
 
+// Ranges of any start and length, also running into the last year the
+// calendar knows, give what the step-by-step walk gives.
+TEST(OccurrenceConsistency, RangesOfAnyStartAndLengthAgreeWithTheWalk) {
+    std::mt19937 rng(98765);
+    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int n = 0; n < 1500; ++n) {
+        StoredEvent s = randomEvent(rng);
+        const bool atTheEnd = n % 10 == 0;
+        if (atTheEnd) {   // the rule's years moved up to the end of the range
+            s.ev.year = pick(2196, 2199);
+            s.ev.endMonth = s.ev.endDay = s.ev.endYear = -1;
+            s.exceptions.clear();
+            s.syncCounts();
+        }
+        const Date first = atTheEnd ? Date{pick(1, 12), 1, 2199} : addDays(Date{1, 1, 2019}, pick(0, 3000));
+        const Date last = atTheEnd ? Date{12, 31, 2200} : addDays(first, pick(0, 800));
+        std::vector<Date> walked;
+        for (auto d = nextOccurrence(s, first); d && isOnOrBefore(*d, last);
+             d = isBefore(*d, Date{12, 31, 2200}) ? nextOccurrence(s, nextDay(*d)) : std::nullopt)
+            walked.push_back(*d);
+        ASSERT_TRUE(occurrencesInRange(s, first, last) == walked)
+            << "event " << n << " from " << dateText(first) << " to " << dateText(last);
+    }
+}
+
 TEST(OccurrenceConsistency, DayNumbersMatchDates) {
     StoredEvent s = rule("type=3 frequency=2 weeklyDays=42 start=3/1/2024");
     std::vector<int64_t> days;

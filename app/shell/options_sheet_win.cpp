@@ -40,15 +40,7 @@ PageContext* contextOf(HWND page) {
     return reinterpret_cast<PageContext*>(GetWindowLongPtrA(page, DWLP_USER));
 }
 
-void openPageHelp(const PageContext& c) {
-    Program& p = *c.sheet->program;
-    std::string file = p.programFolder + "Tavrin.chm";
-    if (GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        showMessage(launchErrorText(2, file), PromptButtons::Ok, PromptIcon::Warning);
-        return;
-    }
-    launch(p, "hh.exe", helpTopicTarget(p.programFolder, options::pageHelpTopic(c.info)), file);
-}
+void openPageHelp(const PageContext& c) { openHelpAt(*c.sheet->program, options::pageHelpTopic(c.info)); }
 
 // The sheet in the middle of the monitor that holds the main window.
 void centreSheet(HWND sheet, HWND owner) {

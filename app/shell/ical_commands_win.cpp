@@ -49,9 +49,12 @@ void afterImport(Program& p, const ical::ImportResult& result, bool openSingle) 
 // The second pass over a command line's argument (at start-up and from a
 // second instance): a quoted ".ics" path is offered for import.
 void handleCommandLineArguments(Program& p, const std::string& argument) {
-    // A web-calendar link is for the subscriptions, which this build does not
-    // have yet; it is never taken for a file name.
-    if (!webcalLink(argument.substr(0, 511)).empty()) return;
+    // A web-calendar link subscribes; it is never taken for a file name.
+    std::string link = webcalLink(argument.substr(0, 511));
+    if (!link.empty()) {
+        subscribeFromLink(p, link);
+        return;
+    }
     std::string path = quotedIcsPath(argument.substr(0, 511));
     if (path.empty()) return;
     if (refusedWhileBusy()) return;

@@ -745,6 +745,7 @@ void tick(Program& p) {
     wallpaperTick(p);
     updateStatusBar(p);
     alarmScheduler().alarmTick();
+    subscriptionTick(p);
     p.updateCheck.scheduleTick();
     p.updateCheck.promptTick(p.mainWindow);
 }

@@ -280,4 +280,11 @@ void forwardSelection(Program& p);
 void exportSelection(Program& p);
 void exportEntireCalendar(Program& p);
 
+// ---- Calendar subscriptions (subscriptions_win.cpp) ----
+// A "webcal://" link: a new subscription with that address, then the
+// question whether to update now.
+void subscribeFromLink(Program& p, const std::string& url);
+// Timer step: the daily automatic update when it is due.
+void subscriptionTick(Program& p);
+
 }  // namespace tavrin::shell

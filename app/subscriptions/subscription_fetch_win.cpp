@@ -3,9 +3,27 @@
 #include <windows.h>
 #include <wininet.h>
 
+#include <condition_variable>
+#include <thread>
 #include <vector>
 
 namespace tavrin {
+
+// What a request's helper thread and the waiting thread share.
+struct WinInetRequest {
+    std::mutex lock;
+    std::condition_variable changed;
+    HINTERNET session = nullptr;
+    bool finished = false;     // the helper is done: answer holds the result
+    bool abandoned = false;    // nobody waits any more: the helper stops
+    uint64_t received = 0;
+    HttpAnswer answer;
+
+    void close() {   // with lock held
+        if (session) InternetCloseHandle(session);
+        session = nullptr;
+    }
+};
 
 namespace {
 
@@ -35,43 +53,26 @@ HttpAnswer failed(HttpAnswer::Failure f, DWORD code = 0) {
     return a;
 }
 
-}  // namespace
-
-void WinInetFetcher::abort() {
-    std::lock_guard<std::mutex> guard(lock_);
-    aborted_ = true;
-    if (session_) InternetCloseHandle(HINTERNET(session_));
-    session_ = nullptr;
-}
-
-HttpAnswer WinInetFetcher::get(const std::string& url, const DownloadLimits& limits,
-                               const std::atomic<bool>& cancel,
-                               const std::function<void(uint64_t)>& progress) {
-    const ULONGLONG deadline = GetTickCount64() + ULONGLONG(limits.timeoutSeconds) * 1000;
-    HINTERNET session = InternetOpenA("Tavrin", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
-    if (!session) return failed(HttpAnswer::Failure::Network, GetLastError());
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        if (aborted_ || cancel) {
-            InternetCloseHandle(session);
-            return failed(HttpAnswer::Failure::Cancelled);
-        }
-        session_ = session;
-    }
-    // Closing the session closes the request with it; whichever thread comes first.
-    struct Closer {
-        WinInetFetcher& f;
-        ~Closer() {
-            std::lock_guard<std::mutex> guard(f.lock_);
-            if (f.session_) InternetCloseHandle(HINTERNET(f.session_));
-            f.session_ = nullptr;
-        }
-    } closer{*this};
-    auto stopped = [&] {
-        std::lock_guard<std::mutex> guard(lock_);
-        return aborted_ || cancel;
+// The helper thread: the whole exchange with the library.
+void runRequest(std::shared_ptr<WinInetRequest> r, std::string url, DownloadLimits limits) {
+    auto finish = [&](HttpAnswer a) {
+        std::lock_guard<std::mutex> guard(r->lock);
+        if (!r->abandoned) r->answer = std::move(a);
+        r->close();
+        r->finished = true;
+        r->changed.notify_all();
     };
-
+    HINTERNET session = InternetOpenA("Tavrin", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+    if (!session) return finish(failed(HttpAnswer::Failure::Network, GetLastError()));
+    {
+        std::lock_guard<std::mutex> guard(r->lock);
+        if (r->abandoned) {
+            InternetCloseHandle(session);
+            r->finished = true;
+            return;
+        }
+        r->session = session;
+    }
     DWORD waitMs = DWORD(limits.timeoutSeconds) * 1000;
     InternetSetOptionA(session, INTERNET_OPTION_CONNECT_TIMEOUT, &waitMs, sizeof waitMs);
     InternetSetOptionA(session, INTERNET_OPTION_SEND_TIMEOUT, &waitMs, sizeof waitMs);
@@ -81,44 +82,102 @@ HttpAnswer WinInetFetcher::get(const std::string& url, const DownloadLimits& lim
     HINTERNET request = InternetOpenUrlA(session, url.c_str(), nullptr, 0, flags, 0);
     if (!request) {
         DWORD code = GetLastError();
-        if (stopped()) return failed(HttpAnswer::Failure::Cancelled);
-        if (code == ERROR_INTERNET_TIMEOUT) return failed(HttpAnswer::Failure::TimedOut);
-        return failed(HttpAnswer::Failure::Network, code);
+        return finish(code == ERROR_INTERNET_TIMEOUT ? failed(HttpAnswer::Failure::TimedOut)
+                                                     : failed(HttpAnswer::Failure::Network, code));
     }
     HttpAnswer a;
     DWORD status = 0, size = sizeof status;
     if (!HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr))
-        return failed(HttpAnswer::Failure::Network, GetLastError());
+        return finish(failed(HttpAnswer::Failure::Network, GetLastError()));
     a.status = int32_t(status);
     if (status != 200) {
         char location[2048] = {};
         DWORD n = sizeof location - 1;
         if (HttpQueryInfoA(request, HTTP_QUERY_LOCATION, location, &n, nullptr)) a.location.assign(location, n);
-        return a;
+        return finish(std::move(a));
     }
     DWORD declared = 0;
     size = sizeof declared;
     if (HttpQueryInfoA(request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &declared, &size, nullptr) &&
         declared > limits.maxBytes)
-        return failed(HttpAnswer::Failure::TooLarge);
+        return finish(failed(HttpAnswer::Failure::TooLarge));
     char piece[1023];
     for (;;) {
-        if (stopped()) return failed(HttpAnswer::Failure::Cancelled);
-        if (GetTickCount64() > deadline) return failed(HttpAnswer::Failure::TimedOut);
         DWORD got = 0;
         if (!InternetReadFile(request, piece, sizeof piece, &got)) {
             DWORD code = GetLastError();
-            if (stopped()) return failed(HttpAnswer::Failure::Cancelled);
-            if (code == ERROR_INTERNET_TIMEOUT) return failed(HttpAnswer::Failure::TimedOut);
-            return failed(HttpAnswer::Failure::Network, code);
+            return finish(code == ERROR_INTERNET_TIMEOUT ? failed(HttpAnswer::Failure::TimedOut)
+                                                         : failed(HttpAnswer::Failure::Network, code));
         }
         if (got == 0) break;
-        if (a.body.size() + got > limits.maxBytes) return failed(HttpAnswer::Failure::TooLarge);
+        if (a.body.size() + got > limits.maxBytes) return finish(failed(HttpAnswer::Failure::TooLarge));
         a.body.insert(a.body.end(), piece, piece + got);
-        progress(a.body.size());
+        std::lock_guard<std::mutex> guard(r->lock);
+        if (r->abandoned) return;
+        r->received = a.body.size();
+        r->changed.notify_all();
     }
-    if (GetTickCount64() > deadline) return failed(HttpAnswer::Failure::TimedOut);
-    return a;
+    finish(std::move(a));
+}
+
+}  // namespace
+
+void WinInetFetcher::abort() {
+    std::lock_guard<std::mutex> guard(lock_);
+    aborted_ = true;
+    if (current_) {
+        std::lock_guard<std::mutex> inner(current_->lock);
+        current_->changed.notify_all();
+    }
+}
+
+HttpAnswer WinInetFetcher::get(const std::string& url, const DownloadLimits& limits,
+                               const std::atomic<bool>& cancel,
+                               const std::function<void(uint64_t)>& progress) {
+    auto r = std::make_shared<WinInetRequest>();
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (aborted_ || cancel) return failed(HttpAnswer::Failure::Cancelled);
+        current_ = r;
+    }
+    std::thread(runRequest, r, url, limits).detach();
+    const ULONGLONG deadline = GetTickCount64() + ULONGLONG(limits.timeoutSeconds) * 1000;
+    auto stopped = [&] {
+        std::lock_guard<std::mutex> guard(lock_);
+        return aborted_ || cancel;
+    };
+    uint64_t reported = 0;
+    HttpAnswer result;
+    for (;;) {
+        bool timedOut = GetTickCount64() > deadline;
+        bool cancelled = stopped();
+        std::unique_lock<std::mutex> guard(r->lock);
+        if (r->finished) {
+            result = std::move(r->answer);
+            break;
+        }
+        if (cancelled || timedOut) {
+            // The helper may sit in a library call that only the host can end:
+            // it is left to finish alone, its handles closed.
+            r->abandoned = true;
+            r->close();
+            result = failed(cancelled ? HttpAnswer::Failure::Cancelled : HttpAnswer::Failure::TimedOut);
+            break;
+        }
+        uint64_t received = r->received;
+        if (received == reported) {
+            r->changed.wait_for(guard, std::chrono::milliseconds(100));
+            received = r->received;
+        }
+        guard.unlock();
+        if (received != reported) {
+            reported = received;
+            progress(received);
+        }
+    }
+    std::lock_guard<std::mutex> guard(lock_);
+    current_.reset();
+    return result;
 }
 
 }  // namespace tavrin

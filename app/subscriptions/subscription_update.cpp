@@ -72,6 +72,7 @@ std::vector<FetchedCalendar> downloadSubscriptions(const std::vector<Subscriptio
                                              [&](uint64_t bytes) { progress.setSecond(downloadingText(bytes)); });
         progress.setSecond("Closing Connection");
         if (!got.ok) {
+            r.cancelled = got.cancelled;
             r.message = got.message;
             results.push_back(std::move(r));
             continue;
@@ -112,7 +113,7 @@ ApplyResult applySubscriptionDownloads(EventTable& table, std::vector<Subscripti
             at = f.index;
         for (size_t i = 0; at < 0 && i < list.size(); ++i)
             if (subscriptionName(list[i]) == f.name) at = int32_t(i);
-        if (at < 0) continue;
+        if (at < 0 || f.cancelled) continue;
         if (!f.ok) {
             ++out.counters.failed;
             out.messages.push_back(f.message);

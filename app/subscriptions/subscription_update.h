@@ -42,6 +42,7 @@ struct FetchedCalendar {
     int32_t index = -1;
     std::string name;                  // the subscription's name when it was fetched
     bool ok = false;
+    bool cancelled = false;            // the user stopped its download: neither updated nor failed
     std::string message;               // why it failed
     std::vector<StoredEvent> events;   // the parsed calendar
 };
@@ -76,8 +77,8 @@ struct ApplyResult {
 
 // The user-interface thread's part: for each calendar that arrived whole,
 // the events of its category go and the new ones are added; the record gets
-// today's date and the count. Subscriptions that were not reached (cancelled)
-// count for nothing.
+// today's date and the count. Subscriptions that were not reached, or whose
+// download the user cancelled, count for nothing and keep their events.
 ApplyResult applySubscriptionDownloads(EventTable& table, std::vector<Subscription>& list,
                                        std::vector<FetchedCalendar>& fetched, const Date& today);
 

@@ -367,6 +367,20 @@ TEST_F(UpdateFixture, CancelFinishesTheCurrentCalendarAndSkipsTheRest) {
     EXPECT_EQ(namesIn(table, "Sport"), (std::vector<std::string>{"old sport"}));
 }
 
+TEST_F(UpdateFixture, ACancelledDownloadKeepsItsEventsAndCountsForNothing) {
+    list.push_back(makeSubscription("Third", "http://h/third.ics", Scheduled));
+    net.answers["http://h/team.ics"] = body(feed({"match"}));
+    net.answers["http://h/sport.ics"] = failure(HttpAnswer::Failure::Cancelled);
+    net.answers["http://h/third.ics"] = body(feed({"x"}));
+    auto fetched = downloadSubscriptions(list, net, DownloadLimits{}, dir.path(), env.fs, progress);
+    ApplyResult r = applySubscriptionDownloads(table, list, fetched, Date{3, 14, 2027});
+    EXPECT_EQ(r.counters.updated, 2);
+    EXPECT_EQ(r.counters.failed, 0);
+    EXPECT_TRUE(r.messages.empty());
+    EXPECT_EQ(namesIn(table, "Sport"), (std::vector<std::string>{"old sport"}));
+    EXPECT_EQ(list[1].eventCount, 1);
+}
+
 TEST_F(UpdateFixture, ACopyThatCannotBeWrittenFailsWithoutDeleting) {
     net.answers["http://h/team.ics"] = body(feed({"match"}));
     net.answers["http://h/sport.ics"] = body(feed({"final"}));

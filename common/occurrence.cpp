@@ -53,10 +53,9 @@ int64_t askedDay(const Date& d) {
     return dayNumber(d);
 }
 
-// Day of month of the nth (pos 0..3, or 4 = last) day of the kind in the month.
-int32_t nthDayOfMonth(int64_t year, int32_t month, int32_t pos, int32_t kind) {
-    int32_t dim = monthLength(month, year);
-    int32_t w1 = weekdayOf(dayNumber(month, 1, int32_t(year)));
+// Day of month of the nth (pos 0..3, or 4 = last) day of the kind in a month
+// of `dim` days whose 1st falls on weekday w1.
+int32_t nthDayIn(int32_t dim, int32_t w1, int32_t pos, int32_t kind) {
     if (kind == AnyDay) return pos < Last ? pos + 1 : dim;
     if (kind >= KindSunday) {
         int32_t t = kind - KindSunday;
@@ -77,6 +76,11 @@ int32_t nthDayOfMonth(int64_t year, int32_t month, int32_t pos, int32_t kind) {
     for (int32_t d = dim; d >= 1; --d)
         if (matches((w1 + d - 1) % 7)) return d;
     return dim;
+}
+
+// Day of month of the nth (pos 0..3, or 4 = last) day of the kind in the month.
+int32_t nthDayOfMonth(int64_t year, int32_t month, int32_t pos, int32_t kind) {
+    return nthDayIn(monthLength(month, year), weekdayOf(dayNumber(month, 1, int32_t(year))), pos, kind);
 }
 
 // ---- The compiled rule ---------------------------------------------------------
@@ -381,23 +385,26 @@ std::optional<Date> toDate(int64_t day) {
     return dateFromDayNumber(day);
 }
 
-void rangeDays(const Event& e, const std::vector<ExceptionDate>& ex, const Date& first,
-               const Date& last, std::vector<int64_t>& out) {
+void rangeDays(const Event& e, const std::vector<ExceptionDate>& ex, int64_t lo, int64_t hi,
+               std::vector<int64_t>& out) {
     out.clear();
+    if (lo == kNone || hi == kNone) return;
     Rule r = compile(e);
-    int64_t lo = askedDay(first);
-    int64_t hi = askedDay(last);
-    if (r.kind == Kind::None || lo == kNone || hi == kNone) return;
+    if (r.kind == Kind::None) return;
     hi = std::min(hi, r.hi);
     thread_local std::vector<int64_t> deleted;
     sortedExceptionDays(ex, deleted);
     auto del = deleted.begin();
     int64_t d = nextRuleDay(r, lo);
-    // The month of a monthly rule's day, stepped along with it.
-    int64_t monthIndex = 0;
+    // The month of a monthly rule's day (its year, month and the day number of
+    // its 1st), stepped along with it.
+    int64_t year = 0, monthFirst = 0;
+    int32_t month = 0;
     if (d != kNone && (r.kind == Kind::MonthDate || r.kind == Kind::MonthPos)) {
-        const Date first = dateFromDayNumber(d);
-        monthIndex = int64_t(first.year) * 12 + (first.month - 1);
+        const Date on = dateFromDayNumber(d);
+        year = on.year;
+        month = on.month;
+        monthFirst = d - (on.day - 1);
     }
     while (d != kNone && d <= hi) {
         while (del != deleted.end() && *del < d) ++del;
@@ -420,13 +427,35 @@ void rangeDays(const Event& e, const std::vector<ExceptionDate>& ex, const Date&
             break;
         }
         case Kind::MonthDate:
-        case Kind::MonthPos:
-            monthIndex += r.interval;
-            d = monthlyDateIn(r, monthIndex);
+        case Kind::MonthPos: {
+            // interval months on, by their lengths (monthlyDateIn without
+            // building the day number again)
+            for (int64_t k = 0; k < r.interval; ++k) {
+                monthFirst += monthLength(month, year);
+                if (++month > 12) {
+                    month = 1;
+                    ++year;
+                }
+            }
+            if (year > kLastYear) {
+                d = kNone;
+                break;
+            }
+            const int32_t dim = monthLength(month, year);
+            const int32_t day = r.kind == Kind::MonthPos
+                                    ? nthDayIn(dim, weekdayOf(monthFirst), r.pos, r.dayKind)
+                                    : std::min(r.day, dim);
+            d = monthFirst + day - 1;
             break;
+        }
         default: d = nextRuleDay(r, d + 1); break;
         }
     }
+}
+
+void rangeDays(const Event& e, const std::vector<ExceptionDate>& ex, const Date& first,
+               const Date& last, std::vector<int64_t>& out) {
+    rangeDays(e, ex, askedDay(first), askedDay(last), out);
 }
 
 std::string cleanText(const std::string& s) {
@@ -503,6 +532,11 @@ bool occursOn(const StoredEvent& e, const Date& date) {
 void occurrenceDaysInRange(const StoredEvent& e, const Date& first, const Date& last,
                            std::vector<int64_t>& out) {
     rangeDays(e.ev, e.exceptions, first, last, out);
+}
+
+void occurrenceDaysInRange(const StoredEvent& e, int64_t firstDay, int64_t lastDay,
+                           std::vector<int64_t>& out) {
+    rangeDays(e.ev, e.exceptions, std::max(firstDay, kFirstDay), lastDay, out);
 }
 
 void occurrencesInRange(const StoredEvent& e, const Date& first, const Date& last,

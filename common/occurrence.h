@@ -46,6 +46,10 @@ std::vector<Date> occurrencesInRange(const StoredEvent& e, const Date& first, co
 // The same as day numbers (dates.h), for grids indexed by day.
 void occurrenceDaysInRange(const StoredEvent& e, const Date& first, const Date& last,
                            std::vector<int64_t>& out);
+// The same between two day numbers (dayNumber of real dates), for a grid
+// that asks every event about one range.
+void occurrenceDaysInRange(const StoredEvent& e, int64_t firstDay, int64_t lastDay,
+                           std::vector<int64_t>& out);
 
 // The next occurrence after the acknowledged-through date: the "Next Date" of
 // the lists and the date alarms and e-mail reminders work towards. An

@@ -13,7 +13,7 @@ bool FillRangeEvents(const EventTable& table, const Date& first, int32_t dayCoun
     days.assign(size_t(std::max(dayCount, 0)), {});
     if (dayCount <= 0) return true;
     const int64_t firstDay = dayNumber(first);
-    const Date last = dateFromDayNumber(firstDay + dayCount - 1);
+    const int64_t lastDay = firstDay + dayCount - 1;
     std::vector<int64_t> hits;
     try {
         hits.reserve(8);
@@ -21,12 +21,8 @@ bool FillRangeEvents(const EventTable& table, const Date& first, int32_t dayCoun
             const StoredEvent& s = table.events[size_t(i)];
             if (s.ev.isTombstone()) continue;
             if (filter && !filter(s)) continue;
-            occurrenceDaysInRange(s, first, last, hits);
-            for (int64_t d : hits) {
-                int64_t k = d - firstDay;
-                if (k < 0 || k >= dayCount) continue;
-                days[size_t(k)].push_back(i);
-            }
+            occurrenceDaysInRange(s, firstDay, lastDay, hits);
+            for (int64_t d : hits) days[size_t(d - firstDay)].push_back(i);   // all within the range
         }
     } catch (const std::bad_alloc&) {
         showMessage("Insufficient memory error.");

@@ -21,7 +21,8 @@ bool FillYearEvents(const EventTable& table, YearGrids& grids, const EventFilter
     const Date first = grids.months[0].firstDate();
     const Date last = grids.months[11].lastDate();
     const int64_t firstDay = dayNumber(first);
-    const int32_t span = int32_t(dayNumber(last) - firstDay + 1);
+    const int64_t lastDay = dayNumber(last);
+    const int32_t span = int32_t(lastDay - firstDay + 1);
     // Each day of the span lies in at most two used cells: its own month's and
     // a neighbour month's leading or trailing row. The lists are filled in
     // place (they keep their room from the last build).
@@ -45,12 +46,11 @@ bool FillYearEvents(const EventTable& table, YearGrids& grids, const EventFilter
             const StoredEvent& s = table.events[size_t(i)];
             if (s.ev.isTombstone()) continue;
             if (filter && !filter(s)) continue;
-            occurrenceDaysInRange(s, first, last, hits);
-            for (int64_t d : hits) {
-                int64_t k = d - firstDay;
-                if (k < 0 || k >= span) continue;
-                for (std::vector<int32_t>* list : targets[size_t(k)])
-                    if (list) list->push_back(i);
+            occurrenceDaysInRange(s, firstDay, lastDay, hits);
+            for (int64_t d : hits) {   // all within first .. last
+                const auto& t = targets[size_t(d - firstDay)];
+                if (t[0]) t[0]->push_back(i);
+                if (t[1]) t[1]->push_back(i);
             }
         }
     } catch (const std::bad_alloc&) {

@@ -188,6 +188,10 @@ TEST(OccurrenceConsistency, RangesOfAnyStartAndLengthAgreeWithTheWalk) {
             walked.push_back(*d);
         ASSERT_TRUE(occurrencesInRange(s, first, last) == walked)
             << "event " << n << " from " << dateText(first) << " to " << dateText(last);
+        std::vector<int64_t> days, expected;
+        occurrenceDaysInRange(s, dayNumber(first), dayNumber(last), days);
+        for (const Date& d : walked) expected.push_back(dayNumber(d));
+        ASSERT_TRUE(days == expected) << "event " << n << " by day numbers";
     }
 }
 

@@ -31,6 +31,7 @@ while IFS='|' read -r caption file; do
   run page "$caption"
   import -window root "$out/options-$file-${size}pt.png"
 done <<'PAGES'
+Toolbar|toolbar
 Prompts|prompts
 Password|password
 Import|import

@@ -445,6 +445,25 @@ void runCommand(Program& p, int32_t id) {
 
 // ---- Child windows and layout ------------------------------------------------
 
+// After the Toolbar options page: the toolbar made anew from the settings
+// (its image lists go with the old one), its states and the layout.
+void recreateToolbar(Program& p) {
+    if (p.toolbar) {
+        HIMAGELIST lists[] = {
+            HIMAGELIST(SendMessageA(p.toolbar, TB_GETIMAGELIST, 0, 0)),
+            HIMAGELIST(SendMessageA(p.toolbar, TB_GETDISABLEDIMAGELIST, 0, 0)),
+        };
+        DestroyWindow(p.toolbar);
+        p.toolbar = nullptr;
+        for (HIMAGELIST l : lists)
+            if (l) ImageList_Destroy(l);
+    }
+    createToolbar(p);
+    updateCommandStates(p);
+    syncViewChecks(p);
+    layout(p);
+}
+
 void createToolbar(Program& p) {
     p.toolbar = CreateWindowExA(0, TOOLBARCLASSNAMEA, nullptr,
                                 WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT |

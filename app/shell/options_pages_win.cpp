@@ -9,6 +9,7 @@
 #include "app/settings/portable_mode.h"
 #include "app/settings/pref_store.h"
 #include "app/store/outlook_switch.h"
+#include "app/shell/logic/main_window_rules.h"
 #include "app/store/password_page.h"
 #include "common/calendar_file.h"
 #include "common/env.h"
@@ -352,6 +353,56 @@ PageApplyOutcome displayApply(HWND page) {
     return outcome(r, IDC_DI_WORKSTART);
 }
 
+// ---- Toolbar ------------------------------------------------------------------
+
+void toolbarInit(HWND page) {
+    ToolbarForm f = toolbarForm(appSettings());
+    HWND list = GetDlgItem(page, IDC_TB_BUTTONS);
+    ListView_SetExtendedListViewStyle(list, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+    // The buttons' 16-pixel pictures; the list owns its image list.
+    HINSTANCE instance = g_program->instance;
+    HBITMAP image = HBITMAP(LoadImageA(instance, MAKEINTRESOURCEA(429), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    HBITMAP mask = HBITMAP(LoadImageA(instance, MAKEINTRESOURCEA(430), IMAGE_BITMAP, 0, 0, LR_MONOCHROME));
+    if (image && mask) {
+        HIMAGELIST icons = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, kToolbarImages, 0);
+        ImageList_Add(icons, image, mask);
+        ListView_SetImageList(list, icons, LVSIL_SMALL);
+    }
+    for (HBITMAP b : {image, mask})
+        if (b) DeleteObject(b);
+    LVCOLUMNA column{};
+    column.mask = LVCF_WIDTH;
+    RECT r;
+    GetClientRect(list, &r);
+    column.cx = r.right - r.left - GetSystemMetrics(SM_CXVSCROLL);
+    SendMessageA(list, LVM_INSERTCOLUMNA, 0, LPARAM(&column));
+    for (size_t i = 0; i < f.images.size(); ++i) {
+        LVITEMA item{};
+        item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
+        item.iItem = int(i);
+        item.iImage = f.images[i];
+        item.lParam = f.images[i];
+        item.pszText = const_cast<char*>(toolbarLabel(f.images[i]));
+        SendMessageA(list, LVM_INSERTITEMA, 0, LPARAM(&item));
+        ListView_SetCheckState(list, int(i), f.shown[i] ? TRUE : FALSE);
+    }
+    setChecked(page, IDC_TB_TIPS, f.tips);
+    setChecked(page, IDC_TB_LABELS, f.labels);
+    fillCombo(page, IDC_TB_SIZE, kButtonSizeTexts, f.size);
+}
+
+PageApplyOutcome toolbarApply(HWND page) {
+    ToolbarForm f = toolbarForm(appSettings());
+    HWND list = GetDlgItem(page, IDC_TB_BUTTONS);
+    for (size_t i = 0; i < f.images.size(); ++i) f.shown[i] = ListView_GetCheckState(list, int(i)) != 0;
+    f.tips = checked(page, IDC_TB_TIPS);
+    f.labels = checked(page, IDC_TB_LABELS);
+    f.size = comboIndex(page, IDC_TB_SIZE);
+    ApplyResult r = applyToolbar(f, appSettings());
+    if (r.applied) recreateToolbar(*g_program);
+    return outcome(r);
+}
+
 // ---- Password -----------------------------------------------------------------
 
 void passwordEnable(HWND page) {
@@ -401,6 +452,7 @@ PageApplyOutcome passwordApply(HWND page) {
     return outcome(ApplyResult{});
 }
 
+const OptionsPageHandlers kToolbar{toolbarInit, nullptr, toolbarApply};
 const OptionsPageHandlers kPassword{passwordInit, passwordCommand, passwordApply};
 const OptionsPageHandlers kPrompts{promptsInit, nullptr, promptsApply};
 const OptionsPageHandlers kStartup{startupInit, startupCommand, startupApply};
@@ -413,6 +465,7 @@ const OptionsPageHandlers kDisplay{displayInit, nullptr, displayApply};
 const OptionsPageHandlers* optionsPageHandlers(PageId id) {
     switch (id) {
     case PageId::Prompts: return &kPrompts;
+    case PageId::Toolbar: return &kToolbar;
     case PageId::Password: return &kPassword;
     case PageId::Import: return &importPageHandlers();
     case PageId::Startup: return &kStartup;

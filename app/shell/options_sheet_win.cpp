@@ -94,6 +94,14 @@ INT_PTR CALLBACK pageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
         if (!c) return FALSE;
         switch (n->code) {
         case DTN_DATETIMECHANGE: markChanged(page, *c); return TRUE;
+        case LVN_ITEMCHANGED: {
+            // A check box of a list's row was ticked or cleared.
+            auto* item = reinterpret_cast<NMLISTVIEW*>(lParam);
+            if ((item->uChanged & LVIF_STATE) &&
+                ((item->uNewState ^ item->uOldState) & LVIS_STATEIMAGEMASK))
+                markChanged(page, *c);
+            return TRUE;
+        }
         case PSN_SETACTIVE:
             if (c->isStart && !c->sheet->centred) {
                 c->sheet->centred = true;

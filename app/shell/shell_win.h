@@ -123,6 +123,8 @@ bool refusedWhileBusy();
 bool commandEnabled(int32_t id);
 void updateCommandStates(Program& p);
 void layout(Program& p);
+void createToolbar(Program& p);
+void recreateToolbar(Program& p);
 void updateStatusBar(Program& p);
 // Part 0 of the status bar shows the text until released; the tick leaves it.
 void holdStatusPart0(Program& p, const std::string& text);

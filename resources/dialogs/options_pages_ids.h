@@ -73,6 +73,13 @@
 #define IDC_PW_PASSWORD        1001
 #define IDC_PW_CONFIRM         1002
 
+/* Toolbar */
+#define IDD_OPT_TOOLBAR        2051
+#define IDC_TB_BUTTONS         1000
+#define IDC_TB_TIPS            1001
+#define IDC_TB_LABELS          1002
+#define IDC_TB_SIZE            1003
+
 /* Import */
 #define IDD_OPT_IMPORT         2031
 #define IDC_IM_HOLIDAYS        1000

@@ -456,3 +456,29 @@ TEST(DefaultHandlers, CurrentUserOnlyWithTheProgramQuoted) {
     EXPECT_EQ(handlerText(""), "<No Default Handler>");
     EXPECT_EQ(handlerText("Tavrin"), "Tavrin");
 }
+
+TEST(OptionsPages, ToolbarRowsInTheToolbarsOrderAndTheirSettings) {
+    AppSettings s;
+    for (int i = 0; i < kToolbarButtons; ++i) s.toolbar.btn[i] = 1;
+    ToolbarForm f = toolbarForm(s);
+    // Every image once, Add first, Help last (the toolbar's order).
+    ASSERT_EQ(f.images.size(), 18u);
+    EXPECT_EQ(std::set<int32_t>(f.images.begin(), f.images.end()).size(), 18u);
+    EXPECT_EQ(f.images.front(), 0);
+    EXPECT_EQ(f.images.back(), 16);
+    f.shown[0] = false;                        // Add
+    f.shown[f.images.size() - 1] = false;      // Help
+    f.tips = false;
+    f.labels = true;
+    f.size = 4;
+    ASSERT_TRUE(applyToolbar(f, s).applied);
+    EXPECT_EQ(s.toolbar.btn[0], 0);
+    EXPECT_EQ(s.toolbar.btn[16], 0);
+    EXPECT_EQ(s.toolbar.btn[1], 1);
+    EXPECT_EQ(s.toolbar.tips, 0);
+    EXPECT_EQ(s.toolbar.labels, 1);
+    EXPECT_EQ(s.toolbar.btnsize, 4);
+    ToolbarForm again = toolbarForm(s);
+    EXPECT_EQ(again.shown, f.shown);
+    EXPECT_EQ(again.size, 4);
+}

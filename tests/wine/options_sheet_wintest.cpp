@@ -89,6 +89,8 @@ protected:
         setPreference("startup", "atboot", 0);
         setPreference("startup", "quitafterboot", 0);
         setPreference("view", "list", 1);
+        setPreference("toolbar", "btn0", 1);
+        setPreference("toolbar", "btnsize", 0);
         setPreference("view", "calendar_view", 3);
         setPreference("view", "dlgsize", 8);
         setPreference("view", "startweek", 0);
@@ -157,6 +159,7 @@ TEST_F(OptionsSheet, EachEntryPointOpensItsPage) {
     struct Case { int command; const char* page; };
     const Case cases[] = {
         {40043, "Startup"},   // "&Options..."
+        {40131, "Toolbar"},   // the toolbar's "&Customize . . ."
         {40091, "Display"},   // "&Week Starts On..."
     };
     for (const Case& c : cases) {
@@ -341,4 +344,41 @@ TEST_F(OptionsSheet, CancelDiscardsTheChanges) {
     ASSERT_TRUE(waitFor([&] { return !IsWindow(sheet); }, 5000));
     exitProgram();
     EXPECT_EQ(preferenceInt("folders", "cleanafter", -1), 30);
+}
+
+TEST_F(OptionsSheet, ToolbarPageRebuildsTheToolbar) {
+    constexpr int kToolbarId = 20500;
+    constexpr int kAdd = 40019;   // "&Add..."
+    launch();
+    HWND toolbar = GetDlgItem(main, kToolbarId);
+    ASSERT_TRUE(toolbar);
+    EXPECT_GE(SendMessageA(toolbar, TB_COMMANDTOINDEX, kAdd, 0), 0);
+    HWND sheet = openSheet(40131);
+    ASSERT_TRUE(sheet);
+    HWND page = currentPage(sheet);
+    ASSERT_EQ(windowCaption(page), "Toolbar");
+    HWND list = GetDlgItem(page, IDC_TB_BUTTONS);
+    EXPECT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 18);
+    ASSERT_TRUE(setListCheck(*program, list, 0, false));   // "Add", the first button
+    choose(page, IDC_TB_SIZE, 4);                           // "Large"
+    ASSERT_TRUE(pressOk(sheet));
+    toolbar = GetDlgItem(main, kToolbarId);
+    ASSERT_TRUE(toolbar);
+    EXPECT_EQ(SendMessageA(toolbar, TB_COMMANDTOINDEX, kAdd, 0), -1);
+    exitProgram();
+    EXPECT_EQ(preferenceInt("toolbar", "btn0", -1), 0);
+    EXPECT_EQ(preferenceInt("toolbar", "btnsize", -1), 4);
+    // After a restart the toolbar starts without it and the page shows so.
+    launch();
+    toolbar = GetDlgItem(main, kToolbarId);
+    EXPECT_EQ(SendMessageA(toolbar, TB_COMMANDTOINDEX, kAdd, 0), -1);
+    sheet = openSheet(40131);
+    ASSERT_TRUE(sheet);
+    page = currentPage(sheet);
+    list = GetDlgItem(page, IDC_TB_BUTTONS);
+    EXPECT_EQ(SendMessageA(list, LVM_GETITEMSTATE, 0, LVIS_STATEIMAGEMASK) >> 12, 1) << "unchecked";
+    EXPECT_EQ(SendMessageA(list, LVM_GETITEMSTATE, 1, LVIS_STATEIMAGEMASK) >> 12, 2) << "checked";
+    EXPECT_EQ(comboIndex(page, IDC_TB_SIZE), 4);
+    PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    ASSERT_TRUE(waitFor([&] { return !IsWindow(sheet); }, 5000));
 }

@@ -6,6 +6,7 @@
 
 #include "app/alarms/alarm_window_rules.h"
 #include "app/views/display_options.h"
+#include "main_window_rules.h"
 
 namespace tavrin::options {
 
@@ -121,6 +122,34 @@ ApplyResult applyPrompts(const PromptsForm& f, AppSettings& s) {
         s.alarmlist.defsnooze = cut(f.snoozeEntries[size_t(f.snooze)], 49);
     s.view.dlgsize = at(kDialogSizeValues, 3, f.dialogSize);
     s.prompts.newversionfreq = at(kVersionCheckValues, 4, f.versionCheck);
+    return {};
+}
+
+// ---- Toolbar ----------------------------------------------------------------
+
+const char* const kButtonSizeTexts[5] = {"<Automatic>", "Tiny", "Small", "Medium", "Large"};
+
+ToolbarForm toolbarForm(const AppSettings& s) {
+    ToolbarForm f;
+    std::array<bool, kToolbarImages> all;
+    all.fill(true);
+    for (const ToolbarButton& b : toolbarButtons(all)) {
+        if (b.image < 0) continue;
+        f.images.push_back(b.image);
+        f.shown.push_back(s.toolbar.btn[b.image] != 0);
+    }
+    f.tips = s.toolbar.tips != 0;
+    f.labels = s.toolbar.labels != 0;
+    f.size = std::clamp(s.toolbar.btnsize, 0, 4);
+    return f;
+}
+
+ApplyResult applyToolbar(const ToolbarForm& f, AppSettings& s) {
+    for (size_t i = 0; i < f.images.size() && i < f.shown.size(); ++i)
+        if (f.images[i] >= 0 && f.images[i] < kToolbarButtons) s.toolbar.btn[f.images[i]] = f.shown[i] ? 1 : 0;
+    s.toolbar.tips = f.tips ? 1 : 0;
+    s.toolbar.labels = f.labels ? 1 : 0;
+    s.toolbar.btnsize = std::clamp(f.size, 0, 4);
     return {};
 }
 

@@ -59,6 +59,17 @@ struct PromptsForm {
 PromptsForm promptsForm(AppSettings& s);
 ApplyResult applyPrompts(const PromptsForm& f, AppSettings& s);
 
+// ---- Toolbar ----------------------------------------------------------------
+extern const char* const kButtonSizeTexts[5];   // toolbar/btnsize 0 .. 4
+struct ToolbarForm {
+    std::vector<int32_t> images;   // the rows: button images in the toolbar's order
+    std::vector<bool> shown;       // per row: toolbar/btn<image>
+    bool tips = true, labels = false;
+    int32_t size = 0;              // index into kButtonSizeTexts
+};
+ToolbarForm toolbarForm(const AppSettings& s);
+ApplyResult applyToolbar(const ToolbarForm& f, AppSettings& s);
+
 // ---- Startup ----------------------------------------------------------------
 struct StartupForm {
     bool hidden = false;           // "&Hidden in Tray" (else "&Normal")

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "addin/change_journal.h"
+#include "addin/dll/addin_dll_win.h"
 #include "addin/record_api.h"
 #include "addin/record_id_table.h"
 #include "app/settings/pref_backend.h"
@@ -95,11 +96,7 @@ int HlRunSync(void* session, const char* dataFolder, int syncType, char* statusT
               int* warningsOut, const int* cancelFlag) {
     if (!session || !dataFolder || g_run) return kNoRun;
     try {
-        static bool settingsReady = [] {
-            tavrin::prefStore() = tavrin::PrefStore(tavrin::makeRegistryBackend(), nullptr);
-            return true;
-        }();
-        (void)settingsReady;
+        hlEnsureSettings();
         std::string folder = withSlash(dataFolder);
         tavrin::RecordIdTable ids;
         if (tavrin::loadRecordIdTable(folder + "eid.lut", folder + "lastout.snc", ids) ==
@@ -125,4 +122,12 @@ int HlRunSync(void* session, const char* dataFolder, int syncType, char* statusT
         g_run = nullptr;
         return kNoRun;
     }
+}
+
+void hlEnsureSettings() {
+    static bool settingsReady = [] {
+        tavrin::prefStore() = tavrin::PrefStore(tavrin::makeRegistryBackend(), nullptr);
+        return true;
+    }();
+    (void)settingsReady;
 }

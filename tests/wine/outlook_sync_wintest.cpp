@@ -70,6 +70,7 @@ protected:
         CreateDirectoryA(folder_.c_str(), nullptr);
         ASSERT_TRUE(CopyFileA(winPath(HLOADDIN_DLL).c_str(), (folder_ + "hloaddin.dll").c_str(), FALSE));
         ASSERT_TRUE(CopyFileA(winPath(TVOUTLCN_DLL).c_str(), (folder_ + "tvoutlcn.dll").c_str(), FALSE));
+        ASSERT_TRUE(CopyFileA(winPath(TVNOTIF_DLL).c_str(), (folder_ + "tvnotif.dll").c_str(), FALSE));
         // The engine keeps its files beside itself while this setting is 1.
         prefStore() = PrefStore(makeRegistryBackend(), nullptr);
         savedUse3xpath_ = prefStore().ReadPrefInt("startup", "use3xpath", 0);
@@ -83,7 +84,7 @@ protected:
     void TearDown() override {
         if (module_) FreeLibrary(module_);
         prefStore().WritePrefInt("startup", "use3xpath", savedUse3xpath_);
-        for (const char* f : {"hloaddin.dll", "tvoutlcn.dll", "mydata.bdy", "mydata.bdy.olback",
+        for (const char* f : {"hloaddin.dll", "tvoutlcn.dll", "tvnotif.dll", "mydata.bdy", "mydata.bdy.olback",
                               "lastout.snc", "ollog.txt", "eid.lut", "moddel.trk"})
             DeleteFileA((folder_ + f).c_str());
         RemoveDirectoryA(folder_.c_str());

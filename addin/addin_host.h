@@ -1,0 +1,63 @@
+// The add-in host's rules: its settings (section "outlook"), when the timer
+// starts an automatic sync, the log lines around a run, what a toolbar or
+// menu button's tag does, and the registry entries of the COM server.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/env.h"
+
+namespace tavrin {
+
+constexpr char kAddinClsid[] = "{08BD88E7-0F2C-4955-98F4-9C856A8D0541}";
+constexpr char kAddinProgId[] = "TavrinAddinForOutlook";
+constexpr char kAddinName[] = "Tavrin Add-In for Outlook";
+
+struct AddinSettings {
+    int32_t stype = 1;          // 1 two-way, 2 Tavrin overwrites Outlook, 3 the reverse, 0 none
+    int32_t commentmap = 0;     // 1 = the comment maps to Body, else to Location
+    int32_t autosync = 0;
+    int32_t asyncmin = 10;      // 1..999
+    std::string calendarid;     // empty = the default Calendar folder
+    std::string delitemsid;     // kept as read
+    int32_t catfiltertype = 0;
+    std::vector<std::string> catfilter;
+    int32_t catfilteroption = 1;
+    int32_t addinlogginglevel = 1;
+};
+
+// The settings as stored (a sync type or minutes out of range read as the default).
+AddinSettings loadAddinSettings(const SettingsReader& reader);
+// Every key with its text value, as the dialogs save them all at once.
+std::vector<std::pair<std::string, std::string>> addinSettingValues(const AddinSettings& s);
+
+// The automatic sync: the one-second timer starts a run when autosync is on,
+// no run is in progress (timer-started or not) and asyncmin minutes passed
+// since the last run began or ended.
+bool autoSyncDue(const AddinSettings& s, bool runInProgress, bool timerRunInProgress,
+                 int64_t lastRunSeconds, int64_t nowSeconds);
+
+// The add-in log's lines around a run of the sync type ("" when none).
+std::string runStartedLine(int32_t stype);
+std::string runFinishedLine(int32_t stype);
+
+enum class ButtonAction { None, Sync, Options, ViewLog };
+ButtonAction buttonActionForTag(const std::string& tag);
+
+// The registry entries DllRegisterServer writes.
+struct RegistryEntry {
+    bool perUser = false;       // HKEY_CURRENT_USER, else the classes root
+    std::string key;
+    std::string name;           // "" = the default value
+    bool isNumber = false;
+    std::string text;
+    uint32_t number = 0;
+};
+std::vector<RegistryEntry> addinRegistryEntries(const std::string& libraryPath);
+// The trees DllUnregisterServer deletes: (perUser, key).
+std::vector<std::pair<bool, std::string>> addinRegistryTrees();
+
+}  // namespace tavrin

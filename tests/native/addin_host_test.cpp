@@ -1,0 +1,146 @@
+// The add-in host's rules: settings with their defaults and ranges and the
+// save list they round-trip through, the automatic sync timing, run log
+// lines, button tags and the COM server's registry entries.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+
+#include "addin/addin_host.h"
+#include "support/test_env.h"
+
+using namespace tavrin;
+using tavrin::test::MapSettings;
+
+namespace {
+
+TEST(AddinHost, SettingsDefaultsRangesAndSaveRoundTrip) {
+    MapSettings none;
+    AddinSettings d = loadAddinSettings(none);
+    EXPECT_EQ(d.stype, 1);
+    EXPECT_EQ(d.commentmap, 0);
+    EXPECT_EQ(d.autosync, 0);
+    EXPECT_EQ(d.asyncmin, 10);
+    EXPECT_EQ(d.catfilteroption, 1);
+    EXPECT_EQ(d.addinlogginglevel, 1);
+    EXPECT_TRUE(d.catfilter.empty());
+
+    struct Case {
+        int32_t stored, expectStype;
+        int32_t storedMin, expectMin;
+    } cases[] = {{0, 0, 1, 1}, {3, 3, 999, 999}, {4, 1, 0, 10}, {-1, 1, 1000, 10}};
+    for (const Case& c : cases) {
+        MapSettings m;
+        m.ints["outlook/stype"] = c.stored;
+        m.ints["outlook/asyncmin"] = c.storedMin;
+        AddinSettings s = loadAddinSettings(m);
+        EXPECT_EQ(s.stype, c.expectStype) << c.stored;
+        EXPECT_EQ(s.asyncmin, c.expectMin) << c.storedMin;
+    }
+
+    // What the dialogs save reads back the same through a text store.
+    AddinSettings s;
+    s.stype = 2;
+    s.autosync = 1;
+    s.asyncmin = 45;
+    s.calendarid = "00000000ABCD";
+    s.delitemsid = "kept";
+    s.catfiltertype = 1;
+    s.catfilter = {"Work", "Home"};
+    s.catfilteroption = 0;
+    s.addinlogginglevel = 2;
+    MapSettings stored;
+    std::map<std::string, std::string> saved;
+    for (const auto& [key, text] : addinSettingValues(s)) {
+        saved[key] = text;
+        stored.texts["outlook/" + key] = text;
+        char* end = nullptr;
+        long n = std::strtol(text.c_str(), &end, 10);
+        if (!text.empty() && *end == '\0') stored.ints["outlook/" + key] = int32_t(n);
+    }
+    EXPECT_EQ(saved.at("catfiltercount"), "2");
+    EXPECT_EQ(saved.at("catfilter1"), "Home");
+    AddinSettings back = loadAddinSettings(stored);
+    EXPECT_EQ(back.stype, 2);
+    EXPECT_EQ(back.autosync, 1);
+    EXPECT_EQ(back.asyncmin, 45);
+    EXPECT_EQ(back.calendarid, "00000000ABCD");
+    EXPECT_EQ(back.delitemsid, "kept");
+    EXPECT_EQ(back.catfilter, (std::vector<std::string>{"Work", "Home"}));
+    EXPECT_EQ(back.catfilteroption, 0);
+    EXPECT_EQ(back.addinlogginglevel, 2);
+}
+
+TEST(AddinHost, AutomaticSyncWaitsTheMinutesFromTheLastRunAndNeverOverlaps) {
+    AddinSettings s;
+    s.autosync = 1;
+    s.asyncmin = 10;
+    const int64_t t1000 = 10 * 3600, t1002 = t1000 + 120;
+    // A manual run at 10:00 that ended at 10:02 recorded 10:02 as its last time.
+    struct Case {
+        int64_t now;
+        bool run, timerRun, due;
+    } cases[] = {
+        {t1000 + 600, false, false, false},   // 10:10: ten minutes after the start only
+        {t1002 + 599, false, false, false},
+        {t1002 + 600, false, false, true},    // 10:12
+        {t1002 + 3600, true, false, false},   // a run is in progress
+        {t1002 + 3600, false, true, false},   // the timer's own run is in progress
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(autoSyncDue(s, c.run, c.timerRun, t1002, c.now), c.due) << c.now - t1002;
+    s.autosync = 0;
+    EXPECT_FALSE(autoSyncDue(s, false, false, 0, 1000000));
+}
+
+TEST(AddinHost, RunLinesAndButtonTags) {
+    EXPECT_EQ(runStartedLine(1), "Started sync_2way.\n");
+    EXPECT_EQ(runFinishedLine(1), "Finished sync_2way.\n");
+    EXPECT_EQ(runStartedLine(0), "");
+    EXPECT_EQ(runFinishedLine(0), "Finished sync_3way.\n");
+    EXPECT_NE(runStartedLine(2), runStartedLine(3));
+    EXPECT_EQ(runStartedLine(2).rfind("Started ", 0), 0u);
+
+    struct Case {
+        const char* tag;
+        ButtonAction action;
+    } cases[] = {
+        {"TavrinSync", ButtonAction::Sync},
+        {"tv standard sync button", ButtonAction::Sync},
+        {"TavrinOptions", ButtonAction::Options},
+        {"tv standard options button", ButtonAction::Options},
+        {"TavrinViewLog", ButtonAction::ViewLog},
+        {"tv standard log button", ButtonAction::ViewLog},
+        {"tavrinsync", ButtonAction::None},
+        {"", ButtonAction::None},
+    };
+    for (const Case& c : cases) EXPECT_EQ(buttonActionForTag(c.tag), c.action) << c.tag;
+}
+
+TEST(AddinHost, RegistryEntriesNameTheLibraryAndTheTreesCoverThemAll) {
+    auto entries = addinRegistryEntries("C:\\Tavrin\\hloaddin.dll");
+    std::map<std::string, RegistryEntry> byKey;
+    for (const RegistryEntry& e : entries) byKey[(e.perUser ? "HKCU\\" : "HKCR\\") + e.key + "|" + e.name] = e;
+    const std::string clsid = "HKCR\\CLSID\\{08BD88E7-0F2C-4955-98F4-9C856A8D0541}";
+    EXPECT_EQ(byKey.at(clsid + "|").text, "Tavrin Add-In for Outlook");
+    EXPECT_EQ(byKey.at(clsid + "\\InprocServer32|").text, "C:\\Tavrin\\hloaddin.dll");
+    EXPECT_EQ(byKey.at(clsid + "\\ProgID|").text, "TavrinAddinForOutlook");
+    EXPECT_EQ(byKey.at("HKCR\\TavrinAddinForOutlook\\CLSID|").text,
+              "{08BD88E7-0F2C-4955-98F4-9C856A8D0541}");
+    const std::string user = "HKCU\\Software\\Microsoft\\Office\\Outlook\\Addins\\TavrinAddinForOutlook|";
+    EXPECT_TRUE(byKey.at(user + "LoadBehavior").isNumber);
+    EXPECT_EQ(byKey.at(user + "LoadBehavior").number, 3u);
+    EXPECT_EQ(byKey.at(user + "CommandLineSafe").number, 0u);
+    EXPECT_EQ(byKey.at(user + "FriendlyName").text, "Tavrin Add-In for Outlook");
+    EXPECT_EQ(byKey.at(user + "Description").text, "Tavrin Add-In for Outlook");
+    // Unregistering removes everything registering wrote.
+    auto trees = addinRegistryTrees();
+    for (const RegistryEntry& e : entries) {
+        bool covered = false;
+        for (const auto& [perUser, tree] : trees)
+            covered |= perUser == e.perUser && e.key.rfind(tree, 0) == 0;
+        EXPECT_TRUE(covered) << e.key;
+    }
+}
+
+}  // namespace

@@ -28,6 +28,8 @@ struct OptionsPageHandlers {
 
 // The Import page (options_import_win.cpp).
 const OptionsPageHandlers& importPageHandlers();
+// The Subscribe page (subscriptions_win.cpp).
+const OptionsPageHandlers& subscribePageHandlers();
 
 // The handlers of a page, null when this program has no such page yet.
 const OptionsPageHandlers* optionsPageHandlers(options::PageId id);

@@ -1,6 +1,7 @@
 // The program's side of the calendar subscriptions: what their windows need
 // of the main window, a "webcal://" link from the command line or a second
 // instance, and the daily automatic update of the tick.
+#include "options_sheet_win.h"
 #include "shell_win.h"
 
 #include "app/settings/app_settings.h"
@@ -64,6 +65,20 @@ void subscriptionTick(Program& p) {
     s.lastday = now.date.day;
     s.lastyear = now.date.year;
     updateSubscriptions(p.mainWindow, subscriptionHost(p), nullptr);
+}
+
+const OptionsPageHandlers& subscribePageHandlers() {
+    static const OptionsPageHandlers handlers = {
+        [](HWND page) { subscribePageInit(page); },
+        [](HWND page, int id, int code) { subscribePageCommand(page, subscriptionHost(*g_program), id, code); },
+        [](HWND page) {
+            subscribePageApply(page);
+            PageApplyOutcome out;
+            out.result.applied = true;
+            return out;
+        },
+    };
+    return handlers;
 }
 
 }  // namespace tavrin::shell

@@ -212,20 +212,17 @@ INT_PTR CALLBACK progressProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lPar
 
 // ---- The Subscribe page --------------------------------------------------------
 
-struct PageState {
-    SubscriptionHost* host;
-    std::vector<int32_t> order;   // list row -> record index
-};
-
-int32_t selectedRecord(HWND page, const PageState& st) {
+// The list shows the records in alphabetical order: row -> record index.
+int32_t selectedRecord(HWND page) {
+    std::vector<int32_t> order = alphabeticalOrder(subscriptionsFromSettings(appSettings()));
     LRESULT row = SendDlgItemMessageA(page, IDC_SUBS_LIST, LB_GETCURSEL, 0, 0);
-    if (row < 0 || size_t(row) >= st.order.size()) return -1;
-    return st.order[size_t(row)];
+    if (row < 0 || size_t(row) >= order.size()) return -1;
+    return order[size_t(row)];
 }
 
-void showSelection(HWND page, PageState& st) {
+void showSelection(HWND page) {
     std::vector<Subscription> list = subscriptionsFromSettings(appSettings());
-    int32_t i = selectedRecord(page, st);
+    int32_t i = selectedRecord(page);
     bool any = i >= 0 && size_t(i) < list.size();
     for (int id : {IDC_SUBS_EDIT, IDC_SUBS_DELETE, IDC_SUBS_PROPERTIES, IDC_SUBS_COUNT_LABEL, IDC_SUBS_COUNT,
                    IDC_SUBS_DATE_LABEL, IDC_SUBS_DATE, IDC_SUBS_URL_LABEL, IDC_SUBS_URL})
@@ -249,19 +246,19 @@ void showSelection(HWND page, PageState& st) {
 }
 
 // Refills the list in alphabetical order and selects the record of that name.
-void fillList(HWND page, PageState& st, const std::string& select) {
+void fillList(HWND page, const std::string& select) {
     std::vector<Subscription> list = subscriptionsFromSettings(appSettings());
-    st.order = alphabeticalOrder(list);
+    std::vector<int32_t> order = alphabeticalOrder(list);
     HWND box = GetDlgItem(page, IDC_SUBS_LIST);
     SendMessageA(box, LB_RESETCONTENT, 0, 0);
     int selectRow = -1;
-    for (size_t row = 0; row < st.order.size(); ++row) {
-        std::string name = subscriptionName(list[size_t(st.order[row])]);
+    for (size_t row = 0; row < order.size(); ++row) {
+        std::string name = subscriptionName(list[size_t(order[row])]);
         SendMessageA(box, LB_ADDSTRING, 0, LPARAM(name.c_str()));
         if (!select.empty() && name == select) selectRow = int(row);
     }
     SendMessageA(box, LB_SETCURSEL, WPARAM(selectRow), 0);
-    showSelection(page, st);
+    showSelection(page);
 }
 
 void refreshAndSave(SubscriptionHost& host) {
@@ -269,19 +266,18 @@ void refreshAndSave(SubscriptionHost& host) {
     if (host.saveCalendar) host.saveCalendar();
 }
 
-void pageCommand(HWND page, PageState& st, int id) {
-    SubscriptionHost& host = *st.host;
+void pageCommand(HWND page, SubscriptionHost& host, int id) {
     switch (id) {
     case IDC_SUBS_NEW: {
         size_t before = subscriptionsFromSettings(appSettings()).size();
         if (editSubscription(page, host, -1, "")) {
             std::vector<Subscription> list = subscriptionsFromSettings(appSettings());
-            fillList(page, st, list.size() > before ? subscriptionName(list.back()) : "");
+            fillList(page, list.size() > before ? subscriptionName(list.back()) : "");
         }
         return;
     }
     case IDC_SUBS_EDIT: {
-        int32_t i = selectedRecord(page, st);
+        int32_t i = selectedRecord(page);
         std::vector<Subscription> list = subscriptionsFromSettings(appSettings());
         if (i < 0 || size_t(i) >= list.size()) return;
         Subscription before = list[size_t(i)];
@@ -295,11 +291,11 @@ void pageCommand(HWND page, PageState& st, int id) {
             list[size_t(i)].eventCount = -1;
             storeSubscriptions(appSettings(), list);
         }
-        fillList(page, st, subscriptionName(list[size_t(i)]));
+        fillList(page, subscriptionName(list[size_t(i)]));
         return;
     }
     case IDC_SUBS_DELETE: {
-        int32_t i = selectedRecord(page, st);
+        int32_t i = selectedRecord(page);
         std::vector<Subscription> list = subscriptionsFromSettings(appSettings());
         if (i < 0 || size_t(i) >= list.size()) return;
         std::string name = subscriptionName(list[size_t(i)]);
@@ -312,20 +308,19 @@ void pageCommand(HWND page, PageState& st, int id) {
         if (changed) refreshAndSave(host);
         list.erase(list.begin() + i);
         storeSubscriptions(appSettings(), list);
-        fillList(page, st, "");
+        fillList(page, "");
         return;
     }
     case IDC_SUBS_UPDATE_NOW: {
         UpdateCounters counters;
         if (updateSubscriptions(page, host, &counters)) reportSubscriptionUpdate(counters);
-        int32_t i = selectedRecord(page, st);
+        int32_t i = selectedRecord(page);
         std::vector<Subscription> list = subscriptionsFromSettings(appSettings());
-        fillList(page, st, i >= 0 && size_t(i) < list.size() ? subscriptionName(list[size_t(i)]) : "");
+        fillList(page, i >= 0 && size_t(i) < list.size() ? subscriptionName(list[size_t(i)]) : "");
         return;
     }
     case IDC_SUBS_AUTO:
-        showSelection(page, st);
-        PropSheet_Changed(GetParent(page), page);
+        showSelection(page);
         return;
     }
 }
@@ -371,70 +366,37 @@ void reportSubscriptionUpdate(const UpdateCounters& counters) {
     showMessage(subscriptionReport(counters), PromptButtons::Ok, PromptIcon::Information);
 }
 
-INT_PTR CALLBACK subscribePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* st = reinterpret_cast<PageState*>(GetWindowLongPtrA(page, DWLP_USER));
-    switch (message) {
-    case WM_INITDIALOG: {
-        const auto* sheetPage = reinterpret_cast<const PROPSHEETPAGEA*>(lParam);
-        st = new PageState{reinterpret_cast<SubscriptionHost*>(sheetPage->lParam), {}};
-        SetWindowLongPtrA(page, DWLP_USER, LONG_PTR(st));
-        const auto& s = appSettings().subscriptions;
-        CheckDlgButton(page, IDC_SUBS_AUTO, s.autoupdate == 1 ? BST_CHECKED : BST_UNCHECKED);
-        SYSTEMTIME t{};
-        GetLocalTime(&t);
-        t.wHour = WORD(s.autohour >= 0 && s.autohour < 24 ? s.autohour : 12);
-        t.wMinute = WORD(s.autominute >= 0 && s.autominute < 60 ? s.autominute : 0);
-        t.wSecond = 0;
-        HWND picker = GetDlgItem(page, IDC_SUBS_TIME);
-        DateTime_SetFormat(picker, "h:mm tt");
-        DateTime_SetSystemtime(picker, GDT_VALID, &t);
-        fillList(page, *st, "");
-        return TRUE;
+void subscribePageInit(HWND page) {
+    const auto& s = appSettings().subscriptions;
+    CheckDlgButton(page, IDC_SUBS_AUTO, s.autoupdate == 1 ? BST_CHECKED : BST_UNCHECKED);
+    SYSTEMTIME t{};
+    GetLocalTime(&t);
+    t.wHour = WORD(s.autohour >= 0 && s.autohour < 24 ? s.autohour : 12);
+    t.wMinute = WORD(s.autominute >= 0 && s.autominute < 60 ? s.autominute : 0);
+    t.wSecond = 0;
+    HWND picker = GetDlgItem(page, IDC_SUBS_TIME);
+    DateTime_SetFormat(picker, "h:mm tt");
+    DateTime_SetSystemtime(picker, GDT_VALID, &t);
+    fillList(page, "");
+}
+
+void subscribePageCommand(HWND page, SubscriptionHost& host, int id, int code) {
+    if (id == IDC_SUBS_LIST) {
+        if (code == LBN_SELCHANGE) showSelection(page);
+        else if (code == LBN_DBLCLK) pageCommand(page, host, IDC_SUBS_EDIT);
+        return;
     }
-    case WM_COMMAND:
-        if (!st) return FALSE;
-        if (LOWORD(wParam) == IDC_SUBS_LIST && HIWORD(wParam) == LBN_SELCHANGE) {
-            showSelection(page, *st);
-            return TRUE;
-        }
-        if (LOWORD(wParam) == IDC_SUBS_LIST && HIWORD(wParam) == LBN_DBLCLK) {
-            pageCommand(page, *st, IDC_SUBS_EDIT);
-            return TRUE;
-        }
-        if (HIWORD(wParam) == BN_CLICKED) {
-            pageCommand(page, *st, LOWORD(wParam));
-            return TRUE;
-        }
-        return FALSE;
-    case WM_NOTIFY: {
-        const auto* n = reinterpret_cast<const NMHDR*>(lParam);
-        if (n->idFrom == IDC_SUBS_TIME && n->code == DTN_DATETIMECHANGE) {
-            PropSheet_Changed(GetParent(page), page);
-            return TRUE;
-        }
-        if (n->code == PSN_APPLY) {
-            auto& s = appSettings().subscriptions;
-            s.autoupdate = IsDlgButtonChecked(page, IDC_SUBS_AUTO) == BST_CHECKED ? 1 : 0;
-            SYSTEMTIME t{};
-            if (DateTime_GetSystemtime(GetDlgItem(page, IDC_SUBS_TIME), &t) == GDT_VALID) {
-                s.autohour = t.wHour;
-                s.autominute = t.wMinute;
-            }
-            SetWindowLongPtrA(page, DWLP_MSGRESULT, PSNRET_NOERROR);
-            return TRUE;
-        }
-        if (n->code == PSN_HELP && st && st->host->help) {
-            st->host->help();
-            return TRUE;
-        }
-        return FALSE;
+    if (code == BN_CLICKED) pageCommand(page, host, id);
+}
+
+void subscribePageApply(HWND page) {
+    auto& s = appSettings().subscriptions;
+    s.autoupdate = IsDlgButtonChecked(page, IDC_SUBS_AUTO) == BST_CHECKED ? 1 : 0;
+    SYSTEMTIME t{};
+    if (DateTime_GetSystemtime(GetDlgItem(page, IDC_SUBS_TIME), &t) == GDT_VALID) {
+        s.autohour = t.wHour;
+        s.autominute = t.wMinute;
     }
-    case WM_DESTROY:
-        delete st;
-        SetWindowLongPtrA(page, DWLP_USER, 0);
-        return FALSE;
-    }
-    return FALSE;
 }
 
 }  // namespace tavrin

@@ -38,8 +38,11 @@ bool editSubscription(HWND owner, SubscriptionHost& host, int32_t index, const s
 bool updateSubscriptions(HWND owner, SubscriptionHost& host, UpdateCounters* counters);
 void reportSubscriptionUpdate(const UpdateCounters& counters);
 
-// The Subscribe page's dialog procedure; the PROPSHEETPAGE's lParam is the
-// SubscriptionHost.
-INT_PTR CALLBACK subscribePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+// The Subscribe page of the options sheet (the sheet's own procedure calls
+// these): fill it, follow a control, and write the automatic update's
+// settings on OK. The subscription records themselves change at once.
+void subscribePageInit(HWND page);
+void subscribePageCommand(HWND page, SubscriptionHost& host, int id, int code);
+void subscribePageApply(HWND page);
 
 }  // namespace tavrin

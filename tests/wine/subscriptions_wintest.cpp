@@ -9,11 +9,15 @@
 //     category; a later update replaces those events with the changed feed
 //     while every failing calendar keeps its old events and shows why;
 //   - Cancel in the progress dialog stops a download that hangs;
+//   - the Subscribe page of the options lists a subscription, updates all on
+//     "Update Now" and deletes a subscription with its events and category;
 //   - the daily automatic update runs once at the chosen minute of the test
 //     clock, and again on the next day.
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
+#include <prsht.h>
 #include <wincrypt.h>
 
 #include <cstdlib>
@@ -22,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "app/settings/pref_store.h"
 #include "app/subscriptions/subscription.h"
 #include "app/subscriptions/subscription_fetch_win.h"
 #include "common/calendar_file.h"
@@ -388,4 +393,64 @@ TEST_F(Subscriptions, DailyUpdateRunsOnceADayAtTheChosenMinute) {
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].lastDay, 15);
     EXPECT_EQ(stored[0].eventCount, 1);
+}
+
+TEST_F(Subscriptions, SubscribePageUpdatesAndDeletes) {
+    putFeed("page.ics", feed({"From the page"}));
+    storeSubscriptions({makeSubscription("Paged", url("http", httpPort, "/feed/page.ics"), Scheduled)});
+    startWith({"Paged"}, tavrinExe());
+    PostMessageA(main, WM_COMMAND, 40043, 0);
+    HWND sheet = waitForDialog(*program, "Options", kWait);
+    ASSERT_TRUE(sheet);
+    HWND tab = HWND(SendMessageA(sheet, PSM_GETTABCONTROL, 0, 0));
+    int count = int(SendMessageA(tab, TCM_GETITEMCOUNT, 0, 0));
+    HWND page = nullptr;
+    for (int i = 0; i < count && !page; ++i) {
+        SendMessageA(sheet, PSM_SETCURSEL, WPARAM(i), 0);
+        HWND shown = HWND(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+        char caption[64] = {};
+        GetWindowTextA(shown, caption, sizeof caption);
+        if (std::string(caption) == "Subscribe") page = shown;
+    }
+    ASSERT_TRUE(page);
+    auto itemText = [&](int id) {
+        char t[300] = {};
+        GetDlgItemTextA(page, id, t, sizeof t);
+        return std::string(t);
+    };
+    HWND list = GetDlgItem(page, IDC_SUBS_LIST);
+    EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 1);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, IDC_SUBS_EDIT)));
+    SendMessageA(list, LB_SETCURSEL, 0, 0);
+    SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDC_SUBS_LIST, LBN_SELCHANGE), LPARAM(list));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, IDC_SUBS_EDIT)));
+    EXPECT_EQ(itemText(IDC_SUBS_COUNT), "<never downloaded>");
+    EXPECT_EQ(itemText(IDC_SUBS_DATE), "<never downloaded>");
+    EXPECT_EQ(itemText(IDC_SUBS_URL), url("http", httpPort, "/feed/page.ics"));
+
+    PostMessageA(GetDlgItem(page, IDC_SUBS_UPDATE_NOW), BM_CLICK, 0, 0);
+    MessageBoxInfo report = waitForMessageBox(*program, kWait);
+    ASSERT_TRUE(report.window);
+    EXPECT_EQ(report.text, "Updated 1 subscribed calendar, with a total of 1 events.");
+    answer(report, IDOK);
+    ASSERT_TRUE(waitFor([&] { return itemText(IDC_SUBS_COUNT) == "1"; }, kWait));
+    EXPECT_NE(itemText(IDC_SUBS_DATE), "<never downloaded>");
+    EXPECT_EQ(namesInCategory("Paged"), std::vector<std::string>{"From the page"});
+
+    PostMessageA(GetDlgItem(page, IDC_SUBS_DELETE), BM_CLICK, 0, 0);
+    MessageBoxInfo ask = waitForMessageBox(*program, kWait);
+    ASSERT_TRUE(ask.window);
+    EXPECT_EQ(ask.text, "Would you like to delete the events from this subscribed calendar too?\n"
+                        "Press \"Yes\" to remove.\nPress \"No\" to keep the events.");
+    answer(ask, IDYES);
+    ASSERT_TRUE(waitFor([&] { return SendMessageA(list, LB_GETCOUNT, 0, 0) == 0; }, kWait));
+    EXPECT_TRUE(namesInCategory("Paged").empty());
+    EXPECT_EQ(namesInCategory("Team Notes"), std::vector<std::string>{"Mine"});
+    std::optional<EventTable> t = calendarIn(cal);
+    ASSERT_TRUE(t);
+    for (const Category& c : t->categories) EXPECT_NE(fieldText(c.name), "Paged");
+    PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+    ASSERT_TRUE(waitFor([&] { return !IsWindow(sheet); }, kWait));
+    EXPECT_EQ(exitTavrin(*program, main, kWait), 0);
+    EXPECT_EQ(prefStore().ReadPrefInt("subscriptions", "nCount", -1), 0);
 }

@@ -116,7 +116,13 @@ void drawMonthCalendar(HDC dc, const Rect& area, int32_t month, int32_t year, co
 
 DeviceFonts::DeviceFonts(const FontRecords& screenFonts, int32_t screenDpiY, int32_t deviceDpiY) {
     fonts_.records = screenFonts;
-    for (LogFont& f : fonts_.records) f.height = printerFontHeight(f.height, deviceDpiY, screenDpiY);
+    for (LogFont& f : fonts_.records) {
+        // Height 0 asks for the device's default size, which a printer driver
+        // may take as no size at all: an 8-point font instead.
+        f.height = f.height ? printerFontHeight(f.height, deviceDpiY, screenDpiY)
+                            : fontHeightForPoints(8, deviceDpiY);
+        f.width = printerFontHeight(f.width, deviceDpiY, screenDpiY);
+    }
     fonts_.CreateViewFonts();
 }
 

@@ -28,14 +28,12 @@ HWND g_printing = nullptr;
 LRESULT CALLBACK printingProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_COMMAND:
-        if (LOWORD(wp) == kCancelId) {
+        if (LOWORD(wp) == kCancelId && HIWORD(wp) == BN_CLICKED) {
             g_cancelled = true;
             EnableWindow(GetDlgItem(hwnd, kCancelId), FALSE);
         }
         return 0;
-    case WM_CLOSE:
-        g_cancelled = true;
-        return 0;
+    case WM_CLOSE: return 0;   // only Cancel stops the job
     }
     return DefWindowProcA(hwnd, msg, wp, lp);
 }
@@ -71,9 +69,11 @@ HWND createPrintingWindow(HWND owner) {
 }
 
 BOOL CALLBACK abortProc(HDC, int) {
+    // Only the "Printing..." window's messages: the program's own (its tick,
+    // alarms, commands) wait until the pages are sent, so nothing re-enters.
     MSG msg;
-    while (!g_cancelled && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (!g_printing || !IsDialogMessageA(g_printing, &msg)) {
+    for (int n = 0; n < 200 && g_printing && !g_cancelled && PeekMessageA(&msg, g_printing, 0, 0, PM_REMOVE); ++n) {
+        if (!IsDialogMessageA(g_printing, &msg)) {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }

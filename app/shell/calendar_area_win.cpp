@@ -216,6 +216,10 @@ void runPanelCommand(Program& p, int32_t id) {
         addEventOn(p, dayPanelDate(p));
         return;
     }
+    if (id == panel::PrintDay && commandAvailable(id)) {
+        printDayEvents(p, dayPanelDate(p));
+        return;
+    }
     runEventCommand(p, id, dayPanelEvent(p), dayPanelDate(p));
 }
 
@@ -247,6 +251,7 @@ void runEventCommand(Program& p, int32_t id, int32_t index, const Date& date) {
         break;
     case panel::SaveEvent: exportEvents(p, {index}, false); break;
     case panel::MailEvent: forwardEvents(p, {index}); break;
+    case panel::PrintEvent: printEventAt(p, index, date); break;
     case panel::CopyEvent: copyEvents(p, p.mainWindow, {index}); break;
     default: break;
     }

@@ -392,6 +392,10 @@ void runCommand(Program& p, int32_t id) {
         restoreFromTray(p);
         break;
     case cmd::About: aboutBox(p); break;
+    case cmd::Print: printCommand(p); break;
+    case cmd::PageSetup: pageSetupCommand(p); break;
+    case cmd::PrintDay: printDayEvents(p, p.contextDay); break;
+    case cmd::ListPrint: printSelectedEvents(p); break;
     case cmd::Backup: backupTo(p.table, p.calendarFilePath); break;
     case cmd::IcalSave: exportSelection(p); break;
     case cmd::IcalMail: forwardSelection(p); break;

@@ -103,6 +103,8 @@ std::map<int32_t, bool>& availability() {
         {panel::Edit, true}, {cmd::Copy, true}, {cmd::Paste, true}, {cmd::ViewPaste, true},
         {panel::CopyEvent, true}, {cmd::Find, true}, {findcmd::CopyResults, true},
         {cmd::Options, true}, {cmd::ToolbarCustomize, true}, {cmd::WeekStartsOn, true},
+        {cmd::Print, true}, {cmd::PageSetup, true}, {cmd::PrintDay, true}, {cmd::ListPrint, true},
+        {panel::PrintDay, true}, {panel::PrintEvent, true},
     };
     return a;
 }

@@ -4,7 +4,7 @@
 #ifndef TAVRIN_PRINT_IDS_H
 #define TAVRIN_PRINT_IDS_H
 
-#define IDD_PRINT                2045
+#define IDD_PRINT                2049
 #define IDD_PAGE_SETUP           2033
 
 /* Print: the printer */

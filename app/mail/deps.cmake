@@ -1,2 +1,7 @@
 # Composition reads the subject templates and the account from the settings.
 target_link_libraries(tavrin_mail PUBLIC tavrin_settings)
+# The Windows build checks the Gmail helper's signature (Authenticode, or a
+# pinned SHA-256 in the test build).
+if(WIN32)
+  target_link_libraries(tavrin_mail PUBLIC wintrust bcrypt)
+endif()

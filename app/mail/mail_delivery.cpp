@@ -30,6 +30,7 @@ std::unique_ptr<PreparedSmtpSend> prepareSmtpSend(const SmtpLibraryLoader& loade
     p->body = std::move(*body);
     std::string subject = composeSubject(e, ctx.mapi.defSubject, ctx.today, ctx.formats);
     fillSmtpRequest(p->req, ctx.mapi, fieldText(e.ev.emailTo), subject);
+    if (ctx.oauthToken) p->token = ctx.oauthToken();
     return p;
 }
 

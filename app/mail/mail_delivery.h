@@ -28,6 +28,9 @@ struct MailContext {
     AppSettings::Mapi mapi{};
     Date today;
     MailFormats formats = MailFormats::defaults();
+    // The OAuth access token for a direct send ("" = none); null when the
+    // platform has no helper.
+    std::function<std::string()> oauthToken;
 };
 
 // Where a dialog can watch the library's status text while it works: the

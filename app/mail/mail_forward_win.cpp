@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <memory>
+
 #include "app/mail/mapi_send.h"
 #include "app/mail/simple_mapi_win.h"
 #include "common/env.h"

@@ -171,6 +171,7 @@ struct AppSettings {
         std::string smtppass;              // secret; always plain text here
         std::string from;
         int32_t port, usesmtp, useoauth2, useauth, smtpSecurity;
+        int32_t oauthWaitSeconds;          // mapi/oauthwait: the wait for the Gmail token
         std::string defSubject[4];         // def_subj0 ... def_subj3
         int32_t notusingpref;              // mapi2/notusingpref
         // Not stored: the stored pass/smtppass is protected for another

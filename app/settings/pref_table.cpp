@@ -287,6 +287,8 @@ std::vector<PrefEntry> buildTable() {
         INT("mapi", "usesmtp", 0, 0, mapi.usesmtp),
         INT("mapi", "useoauth2", 0, 0, mapi.useoauth2),
         INT("mapi", "useauth", 0, 0, mapi.useauth),
+        // How long a send waits for the Gmail helper's access token (seconds).
+        INT("mapi", "oauthwait", 0, 300, mapi.oauthWaitSeconds),
         // The old SSL switch decides the default of SMTPSecurity (1 when it was 1).
         INT("mapi", "useSSLSMTP", kPrefLegacy, 0, mapi.smtpSecurity),
         INT("mapi", "SMTPSecurity", C, 0, mapi.smtpSecurity),

@@ -4,7 +4,10 @@
 #include "shell_win.h"
 
 #include "app/alarms/alarm_actions.h"
+#include "app/mail/email_config.h"
 #include "app/mail/email_config_win.h"
+#include "app/mail/gmail_helper_win.h"
+#include "app/mail/gmail_token.h"
 #include "app/mail/mail_delivery.h"
 #include "app/mail/mail_test_win.h"
 #include "app/mail/mapi_send.h"
@@ -16,12 +19,38 @@ namespace tavrin::shell {
 
 namespace {
 
+bool fileExists(const std::string& path) {
+    DWORD a = GetFileAttributesA(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The Gmail helper is started only when its signature checks out: the
+// shipped program wants a trusted Authenticode signature; the test build
+// compares the file with the SHA-256 its tests pin (TAVRIN_TEST_GSMTP_SHA256).
+GmailHelperPlatform gmailHelperPlatform() {
+#ifdef TAVRIN_TEST_HOOKS
+    return windowsGmailHelperPlatform([](const std::string& exe) {
+        char pin[80] = {};
+        DWORD n = GetEnvironmentVariableA("TAVRIN_TEST_GSMTP_SHA256", pin, sizeof pin);
+        return n > 0 && n < sizeof pin && sha256Matches(exe, pin);
+    });
+#else
+    return windowsGmailHelperPlatform(authenticodeValid);
+#endif
+}
+
 EmailConfigHost emailConfigHost(Program& p) {
     EmailConfigHost h;
     h.instance = p.instance;
     h.dialogId = [](int base) { return dialogId(base); };
     h.dataFolder = p.dataFolder;
     h.help = [] { openHelpContents(*g_program); };
+    h.getAuthorization = [](HWND owner, const std::string& from) {
+        Program& q = *g_program;
+        runGmailAuthorization(emailConfigHost(q), owner, gmailHelperPlatform(), q.programFolder, from);
+        // The helper worked in the browser: the program comes back to the front.
+        SetForegroundWindow(q.mainWindow);
+    };
     return h;
 }
 
@@ -37,6 +66,14 @@ MailContext mailContext() {
     ctx.today = today();
     ctx.formats.shortDate = [](const Date& d) { return shortDate(d); };
     ctx.formats.timeFormat = views::localeTimeFormat;
+    ctx.oauthToken = [] {
+        Program& p = *g_program;
+        const AppSettings& s = appSettings();
+        if (!oauthApplies(s.mapi, s.google.forceoauth2, fileExists(tokenStorePath(p.dataFolder, s.mapi.from))))
+            return std::string();
+        return waitForGmailToken(gmailHelperPlatform(), p.programFolder, p.dataFolder, s.mapi.from,
+                                 s.mapi.oauthWaitSeconds);
+    };
     return ctx;
 }
 

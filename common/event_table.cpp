@@ -57,6 +57,13 @@ void fillRecurrenceFromDate(Event& e, int32_t position) {
     e.yearlyMonth = e.month;
 }
 
+void placeOnDate(Event& e, const Date& target) {
+    e.month = target.month;
+    e.day = target.day;
+    if ((e.type == Scheduled && e.frequency == OneTime) || !isValidDate(e.month, e.day, e.year))
+        e.year = target.year;
+}
+
 bool newEvent(Event& e, int32_t month, int32_t day, int32_t year, int32_t minuteOfDay) {
     std::memset(&e, 0, sizeof e);
     if (minuteOfDay >= 0 && minuteOfDay <= 1438) {

@@ -70,6 +70,14 @@ struct EventTable {
 // the "by position" rules (cut to the last).
 void fillRecurrenceFromDate(Event& e, int32_t position);
 
+// Puts a single-date event (pasted on a day or dropped on one) on `target`:
+// a one-time Scheduled event takes the whole date; birthdays, anniversaries,
+// holidays and yearly events take its month and day and keep their year, so
+// ages stay right, unless the kept year makes no date (February 29 of a
+// common year), when the target's year is taken. The yearly rule fields are
+// left to the caller.
+void placeOnDate(Event& e, const Date& target);
+
 // Fills e with the new-event defaults for the date; minuteOfDay 0..1438 makes
 // a timed event starting then, anything else an all-day event. The comment is
 // empty and there are no deleted occurrences.

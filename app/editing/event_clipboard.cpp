@@ -196,17 +196,8 @@ void preparePastedEvent(Event& e, int32_t exceptionCount, const std::optional<Da
     e.created = stamp;
 
     if (!target || !isValidDate(*target) || !isSingleDateEvent(e)) return;
-    if (e.type == Scheduled && e.frequency == OneTime) {
-        e.month = target->month;
-        e.day = target->day;
-        e.year = target->year;
-        return;
-    }
-    // Birthdays, anniversaries, holidays and yearly scheduled events move
-    // their day within the year they started.
-    e.month = target->month;
-    e.day = target->day;
-    if (!isValidDate(e.month, e.day, e.year)) e.year = target->year;
+    placeOnDate(e, *target);
+    if (e.type == Scheduled && e.frequency == OneTime) return;
     e.yearlyMonth = target->month;
     e.yearlyDate = target->day;
 }

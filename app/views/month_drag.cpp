@@ -45,10 +45,8 @@ DropOutcome dropEventOnDate(EventTable& table, int32_t index, const Date& target
     }
 
     Event e = original.ev;
-    e.month = target.month;
-    e.day = target.day;
+    placeOnDate(e, target);
     bool yearly = (e.type == Scheduled && e.frequency == Yearly) || e.type == Holiday;
-    if (e.type == Scheduled && e.frequency == OneTime) e.year = target.year;
     if (yearly) {
         e.yearlyMonth = target.month;
         e.yearlyDate = target.day;

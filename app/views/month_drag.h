@@ -30,8 +30,10 @@ struct DropOutcome {
 
 // Drops the event at `index` on `target`. A copy of the event (with its
 // comment and deleted occurrences) is appended with a new unique ID and the
-// target's date: month and day always, the year for a one-time Scheduled
-// event, yearlyMonth/yearlyDate for the yearly kinds. It counts as a new event
+// target's date through placeOnDate (the same rule as pasting on a day: the
+// year for a one-time Scheduled event, and for the others too when their own
+// year has no such day, as February 29), yearlyMonth/yearlyDate for the
+// yearly kinds. It counts as a new event
 // for every sync channel: both sync bytes 1, both record IDs and the Outlook
 // child flag 0, created and modified now. Its acknowledged-through date is the
 // target when the original's acknowledgment covered its first occurrence in

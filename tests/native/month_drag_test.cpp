@@ -165,6 +165,50 @@ TEST_F(MonthDrag, CopyKeepsTheOriginalAndGetsItsOwnIdentity) {
     EXPECT_EQ(copy.comment, "tickets");
 }
 
+TEST_F(MonthDrag, DropOnFebruary29KeepsAValidDate) {
+    // The kinds that keep their own year take the target's year only when
+    // their year has no February 29; the moved event then falls on the day
+    // it was dropped on.
+    struct Case {
+        const char* what;
+        StoredEvent event;
+        int32_t shownYear;
+        Date target;
+        Date expectedStart;
+    };
+    Case cases[] = {
+        {"birthday from a common year", makeEvent("b", Birthday, OneTime, 3, 1, 1990), 2028,
+         {2, 29, 2028}, {2, 29, 2028}},
+        {"birthday from a leap year", makeEvent("b", Birthday, OneTime, 3, 1, 1988), 2028,
+         {2, 29, 2028}, {2, 29, 1988}},
+        {"anniversary from a common year", makeEvent("a", Anniversary, Yearly, 2, 10, 2001), 2024,
+         {2, 29, 2024}, {2, 29, 2024}},
+        {"yearly scheduled from a common year", makeEvent("y", Scheduled, Yearly, 4, 2, 2021), 2032,
+         {2, 29, 2032}, {2, 29, 2032}},
+        {"own holiday from a common year", makeEvent("h", Holiday, Yearly, 1, 15, 1900), 2028,
+         {2, 29, 2028}, {2, 29, 2028}},
+        {"one time takes the whole date", makeEvent("o", Scheduled, OneTime, 3, 1, 2027), 2027,
+         {2, 29, 2028}, {2, 29, 2028}},
+        {"birthday onto February 28 keeps its year", makeEvent("b", Birthday, OneTime, 3, 1, 1990),
+         2028, {2, 28, 2028}, {2, 28, 1990}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (bool copy : {false, true}) {
+            EventTable t;
+            addEvent(t, c.event.ev, c.event.comment, c.event.exceptions);
+            DropOutcome o = dropEventOnDate(t, 0, c.target, c.shownYear, copy);
+            ASSERT_EQ(o.result, copy ? DropResult::Copied : DropResult::Moved);
+            const StoredEvent& moved = t.events[size_t(o.index)];
+            EXPECT_TRUE(isValidDate(moved.ev.startDate()));
+            EXPECT_EQ(moved.ev.startDate(), c.expectedStart);
+            std::optional<Date> next = nextOccurrence(moved, Date{1, 1, c.target.year});
+            ASSERT_TRUE(next.has_value());
+            EXPECT_EQ(*next, c.target);
+        }
+    }
+}
+
 TEST_F(MonthDrag, AcknowledgmentFollowsTheOccurrenceOfTheShownYear) {
     struct Case {
         Date ack;

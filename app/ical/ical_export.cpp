@@ -90,8 +90,10 @@ bool isRecurring(const Event& e) {
     return e.type != Scheduled || e.frequency != OneTime;
 }
 
-// The rule line (without "RRULE:" handling of computed holidays).
-std::string ruleText(const StoredEvent& s, const std::string& until) {
+// The rule line (without "RRULE:" handling of computed holidays). The sync
+// helper's form leaves INTERVAL out of monthly rules when it is 1 and writes a
+// single weekday of a monthly position rule as an ordinal day (2TU, -1FR).
+std::string ruleText(const StoredEvent& s, const std::string& until, bool helperForm = false) {
     const Event& e = s.ev;
     switch (e.type) {
         case Birthday:
@@ -127,10 +129,25 @@ std::string ruleText(const StoredEvent& s, const std::string& until) {
                 return r;
             }
             case Monthly:
+                if (e.monthlyByPosition && helperForm) {
+                    std::string r = "FREQ=MONTHLY" + until;
+                    if (e.monthlyPositionInterval != 1)
+                        r += format(";INTERVAL=%d", e.monthlyPositionInterval);
+                    if (e.monthlyDayKind >= KindSunday && e.monthlyDayKind <= KindSaturday)
+                        return r + format(";BYDAY=%d%s", positionNumber(e.monthlyPosition),
+                                          dayList(e.monthlyDayKind));
+                    return r + format(";BYSETPOS=%d;BYDAY=%s", positionNumber(e.monthlyPosition),
+                                      dayList(e.monthlyDayKind));
+                }
                 if (e.monthlyByPosition) {
                     return "FREQ=MONTHLY" + until +
                            format(";INTERVAL=%d;BYSETPOS=%d;BYDAY=%s", e.monthlyPositionInterval,
                                   positionNumber(e.monthlyPosition), dayList(e.monthlyDayKind));
+                }
+                if (helperForm && e.monthlyDate < 29) {
+                    std::string r = "FREQ=MONTHLY" + until;
+                    if (e.monthlyDateInterval != 1) r += format(";INTERVAL=%d", e.monthlyDateInterval);
+                    return r + format(";BYMONTHDAY=%d", e.monthlyDate);
                 }
                 if (e.monthlyDate >= 29 && e.monthlyDate <= 31) {
                     // The day is cut to the month's length: the last of 28..day.
@@ -427,6 +444,18 @@ int32_t exportAndReport(const EventTable& table, const std::vector<int32_t>& ind
     int32_t written = exportEventsToFile(table, indexes, path, options);
     if (written >= 0) showMessage(exportedMessage(written, path, selection), PromptButtons::Ok, PromptIcon::Information);
     return written;
+}
+
+std::string helperRepeatRule(const StoredEvent& s) {
+    const Event& e = s.ev;
+    if (!isRecurring(e)) return "";
+    std::string until;
+    if (e.type == Scheduled && e.hasEndDate() && isValidDate(e.endDate())) {
+        until = ";UNTIL=" + dateText(e.endDate());
+        if (e.timed) until += format("T%02d%02d00", e.startHour, e.startMinute);
+    }
+    std::string rule = ruleText(s, until, true);
+    return rule.empty() ? "" : "RRULE:" + rule;
 }
 
 std::vector<int32_t> allEventIndexes(const EventTable& table) {

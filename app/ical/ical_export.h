@@ -54,6 +54,11 @@ int32_t exportEventsToFile(const EventTable& table, const std::vector<int32_t>& 
 int32_t exportAndReport(const EventTable& table, const std::vector<int32_t>& indexes,
                         const std::string& path, const ExportOptions& options, bool selection);
 
+// The repeat rule as the Google sync helper takes it: "RRULE:" and the rule
+// for a start in floating local time (UNTIL in the same form), monthly rules
+// without INTERVAL=1 and with a single weekday as an ordinal day; "" for an
+// event that does not repeat.
+std::string helperRepeatRule(const StoredEvent& s);
 // Every event of the table in table order.
 std::vector<int32_t> allEventIndexes(const EventTable& table);
 

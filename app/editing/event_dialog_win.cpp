@@ -1,5 +1,7 @@
 #include "event_dialog_win.h"
 
+#include "app/categories/category_dialogs_win.h"
+
 #include <commctrl.h>
 #include <richedit.h>
 
@@ -313,8 +315,6 @@ void initDialog(HWND dlg, EventDialog& d) {
     SetWindowTextA(comments, w.comment.c_str());
     SendDlgItemMessageA(dlg, IDC_EVENT_CATEGORIES, EM_LIMITTEXT, sizeof w.ev.categories - 1, 0);
     setItemText(dlg, IDC_EVENT_CATEGORIES, fieldText(w.ev.categories));
-    // The chooser of categories comes with the categories; the text field works.
-    enable(dlg, IDC_EVENT_CATEGORIES_BUTTON, false);
 
     // Times: today at the current hour, or the event's own times.
     DateTime now = localNow();
@@ -424,6 +424,15 @@ INT_PTR CALLBACK eventDialogProc(HWND dlg, UINT message, WPARAM wParam, LPARAM l
             setOptionsShown(dlg, *d, !g_optionsShown);
             return TRUE;
         case IDC_EVENT_FREQUENCY: onFrequency(dlg, *d); return TRUE;
+        case IDC_EVENT_CATEGORIES_BUTTON: {
+            // The text as typed is what the chooser starts from; a category
+            // renamed meanwhile changes it even when the chooser is cancelled.
+            std::string text = itemText(dlg, IDC_EVENT_CATEGORIES);
+            bool renamed = false;
+            if (categories::selectCategories(dlg, text, &renamed) || renamed)
+                setItemText(dlg, IDC_EVENT_CATEGORIES, text);
+            return TRUE;
+        }
         case IDC_EVENT_TYPE:
             if (code == CBN_SELCHANGE) onTypeChange(dlg, *d);
             return TRUE;

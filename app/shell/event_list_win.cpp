@@ -11,6 +11,8 @@
 #include <cstring>
 
 #include "app/categories/category_filter.h"
+#include "app/list/list_columns.h"
+#include "app/list/list_rows.h"
 #include "app/shell/logic/commands.h"
 #include "app/shell/logic/main_window_rules.h"
 #include "common/file_dialog_win.h"
@@ -91,55 +93,103 @@ std::vector<int32_t> selectedListIds(Program& p) {
 void refillList(Program& p, int32_t selectNear) {
     std::vector<int32_t> previousIds = selectedListIds(p);
     std::unordered_set<int32_t> previous(previousIds.begin(), previousIds.end());
+    std::vector<list::ListRow> rows =
+        list::listRows(p.table, [](const StoredEvent& s) { return listed(s.ev); });
+    sortListRows(p, rows);
     p.listIds.clear();
     p.listIndexHints.clear();
-    for (int32_t i = 0; i < p.table.count(); ++i) {
-        const Event& e = p.table.events[size_t(i)].ev;
-        if (!listed(e)) continue;
-        p.listIds.push_back(e.uniqueId);
-        p.listIndexHints.push_back(i);
+    p.listNext.clear();
+    for (const list::ListRow& r : rows) {
+        p.listIds.push_back(r.uniqueId);
+        p.listIndexHints.push_back(r.index);
+        p.listNext.push_back(r.next);
     }
     // The selection is put back row by row; the displays follow once, below.
     p.listRefilling = true;
     ListView_SetItemCountEx(p.list, int(p.listIds.size()), LVSICF_NOSCROLL);
     ListView_SetItemState(p.list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    int shown = -1;
     if (!previous.empty()) {
         for (size_t row = 0; row < p.listIds.size(); ++row)
-            if (previous.count(p.listIds[row]))
+            if (previous.count(p.listIds[row])) {
                 ListView_SetItemState(p.list, int(row), LVIS_SELECTED, LVIS_SELECTED);
+                if (shown < 0) shown = int(row);
+            }
     }
     if (selectNear >= 0 && !p.listIds.empty()) {
         int row = std::min<int>(selectNear, int(p.listIds.size()) - 1);
         ListView_SetItemState(p.list, row, LVIS_SELECTED | LVIS_FOCUSED,
                               LVIS_SELECTED | LVIS_FOCUSED);
+        shown = row;
+    }
+    if (shown >= 0) {
+        ListView_SetItemState(p.list, shown, LVIS_FOCUSED, LVIS_FOCUSED);
+        ListView_EnsureVisible(p.list, shown, FALSE);
     }
     p.listRefilling = false;
+    showSortArrow(p);
     InvalidateRect(p.list, nullptr, FALSE);
     updateStatusBar(p);
     updateCommandStates(p);
 }
 
-void listCellText(Program& p, int row, int column, char* out, int size) {
-    out[0] = 0;
-    if (row < 0 || size_t(row) >= p.listIds.size()) return;
-    // The index the event had at the refill, unless the table changed since.
+namespace {
+
+// The table index of a row's event: the one it had at the refill, unless the
+// table changed since.
+int32_t rowEventIndex(Program& p, int row) {
+    if (row < 0 || size_t(row) >= p.listIds.size()) return -1;
     const int32_t id = p.listIds[size_t(row)];
     int32_t index = p.listIndexHints[size_t(row)];
     if (index >= p.table.count() || p.table.events[size_t(index)].ev.uniqueId != id)
         index = findEventByUniqueId(p.table, id);
-    if (index < 0) return;
+    return index;
+}
+
+}  // namespace
+
+void listCellText(Program& p, int row, int column, char* out, int size) {
+    out[0] = 0;
+    const int32_t index = rowEventIndex(p, row);
+    if (index < 0 || column < 0 || size_t(column) >= p.listColumns.size()) return;
     const StoredEvent& s = p.table.events[size_t(index)];
-    std::string text;
-    switch (column) {
-    case 0: text = fieldText(s.ev.name); break;
-    case 1: {
-        std::optional<Date> next = nextDate(s);
-        text = next ? shortDate(*next) : "";
-        break;
-    }
-    case 2: text = typeColumnText(s.ev); break;
-    }
+    std::string text = list::columnText(s, p.listNext[size_t(row)], p.listColumns[size_t(column)],
+                                        listCellContext(p));
     lstrcpynA(out, text.c_str(), size);
+}
+
+void goToListEvent(Program& p, int row) {
+    if (row < 0 || size_t(row) >= p.listNext.size() || rowEventIndex(p, row) < 0) return;
+    applyCalendarUpdate(p, views::GoToDate(p.view, p.listNext[size_t(row)], false));
+    InvalidateRect(p.mainWindow, nullptr, FALSE);
+}
+
+bool beginListRename(Program& p) {
+    // A sync or download that owns the table refuses the rename.
+    if (refusedWhileBusy()) return false;
+    if (HWND edit = ListView_GetEditControl(p.list)) SendMessageA(edit, EM_LIMITTEXT, 255, 0);
+    return true;
+}
+
+void endListRename(Program& p, int row, const char* text) {
+    const int32_t index = rowEventIndex(p, row);
+    if (!text || index < 0) return;
+    // A sync that started while the field was open owns the table now.
+    if (!busyRefusalText({env().busy.outlookSync, env().busy.subscriptionDownload, env().busy.googleSync})
+             .empty())
+        return;
+    Event& e = p.table.events[size_t(index)].ev;
+    std::string name(text);
+    if (name.size() > 255) name.resize(255);
+    if (name == fieldText(e.name)) return;
+    setField(e.name, name);
+    touchModified(e);
+    markChanged(e);
+    sortEventTable(p.table);
+    saveTable(p);
+    refillList(p);
+    alarmScheduler().rebuildDueList();
+    calendarEventsChanged(p);
 }
 
 // Dialog 2023: "Deleting %s", the occurrence on its date or all occurrences.
@@ -266,38 +316,15 @@ void chooseListFont(Program& p) {
     InvalidateRect(p.list, nullptr, TRUE);
 }
 
-// The list header's menu 130 at the pointer.
-LRESULT CALLBACK headerProc(HWND header, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                            DWORD_PTR) {
-    if (message == WM_RBUTTONUP) {
-        POINT pt{short(LOWORD(lParam)), short(HIWORD(lParam))};
-        ClientToScreen(header, &pt);
-        HMENU menu = buildMenu({MenuItem{cmd::HeaderCustomize, "Customize...", {}}}, true);
-        refreshMenuStates(menu, commandEnabled);
-        TrackPopupMenu(menu, TPM_RIGHTBUTTON, pt.x, pt.y, 0, g_program->mainWindow, nullptr);
-        DestroyMenu(menu);
-        return 0;
-    }
-    return DefSubclassProc(header, message, wParam, lParam);
-}
-
 void createList(Program& p) {
     p.list = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, nullptr,
-                             WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS,
+                             WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS |
+                                 LVS_EDITLABELS,
                              0, 0, 0, 0, p.mainWindow, HMENU(INT_PTR(kListId)), p.instance, nullptr);
     ListView_SetExtendedListViewStyle(p.list, LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
     p.listOwnFont = reinterpret_cast<HFONT>(SendMessageA(p.list, WM_GETFONT, 0, 0));
-    struct { const char* title; int width; } columns[] = {
-        {"Event Name", 300}, {"Next Date", 150}, {"Type", 150}};
-    for (int i = 0; i < 3; ++i) {
-        LVCOLUMNA c{};
-        c.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-        c.pszText = const_cast<char*>(columns[i].title);
-        c.cx = columns[i].width;
-        c.iSubItem = i;
-        ListView_InsertColumn(p.list, i, &c);
-    }
     applyListLook(p);
+    buildListColumns(p);
     SetWindowSubclass(ListView_GetHeader(p.list), headerProc, 0, 0);
 }
 

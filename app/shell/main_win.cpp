@@ -177,6 +177,7 @@ bool saveTable(Program& p) {
 }
 
 void savePreferences(Program& p) {
+    captureColumnLayout(p);
     p.preferences.windowState = IsZoomed(p.mainWindow) ? 3 : IsIconic(p.mainWindow) ? 2 : 1;
     SaveAllPreferences(prefStore(), appSettings(), p.preferences);
 }
@@ -202,6 +203,7 @@ bool commandEnabled(int32_t id) {
     case cmd::Edit:
     case cmd::ListEdit:
     case cmd::ListEditEnter:
+    case cmd::ListCategories:
     case cmd::IcalSave:
     case cmd::IcalMail:
     case cmd::Copy: return selected >= 1 && p.view.listShown;
@@ -443,6 +445,10 @@ void runCommand(Program& p, int32_t id) {
     case cmd::Options:
     case cmd::ToolbarCustomize:
     case cmd::WeekStartsOn: openOptionsSheet(p, options::pageForCommand(id)); break;
+    case cmd::ListColumns:
+    case cmd::HeaderCustomize: chooseColumns(p); break;
+    case cmd::ListCategories: assignListCategories(p); break;
+    case cmd::CategoryFilter: chooseCategoryFilter(p); break;
     default: break;
     }
 }
@@ -648,6 +654,10 @@ void updateStatusBar(Program& p) {
     f.scheduled = s.include.scheduled != 0;
     f.holidays = s.include.holidays != 0;
     f.hidden = s.include.disabled != 0;
+    f.categoryFilterType = s.include.catFilterType;
+    f.allOthersShown = s.include.catAllOtherDisplay == 1;
+    f.everyCategorySelected = std::all_of(p.table.categories.begin(), p.table.categories.end(),
+                                          [](const Category& c) { return c.filterSelected == 1; });
     // Menu help and a view's description of an event keep part 0 while they last.
     if (!p.statusPart0Held) setStatusPart(p, 0, filterStateText(f));
     setStatusPart(p, 1, "\t" + selectionCountText(int32_t(selectedListCount(p)),
@@ -693,6 +703,7 @@ bool createMainWindowContents(HWND hwnd) {
     if (!loadCalendar(p.table, p.calendarFilePath, false)) return false;
     p.tableLoaded = true;
     sortEventTable(p.table);
+    installCategoryDialogs(p);
 
     AlarmHost& h = p.alarmHost;
     h.otherBusy = [] { return restoreInProgress() || editing::eventDialogOpen(); };
@@ -819,6 +830,21 @@ LRESULT onNotify(Program& p, NMHDR* n) {
             }
             return 0;
         }
+        case NM_CLICK: {
+            auto* a = reinterpret_cast<NMITEMACTIVATE*>(n);
+            if (a->iItem >= 0) goToListEvent(p, a->iItem);
+            return 0;
+        }
+        case LVN_COLUMNCLICK:
+            sortList(p, reinterpret_cast<NMLISTVIEW*>(n)->iSubItem);
+            return 0;
+        case LVN_BEGINLABELEDITA:
+            return beginListRename(p) ? FALSE : TRUE;
+        case LVN_ENDLABELEDITA: {
+            auto* di = reinterpret_cast<NMLVDISPINFOA*>(n);
+            endListRename(p, di->item.iItem, di->item.pszText);
+            return FALSE;
+        }
         case NM_DBLCLK:
             if (selectedListCount(p) > 0) runCommand(p, cmd::Edit);
             return 0;
@@ -826,6 +852,9 @@ LRESULT onNotify(Program& p, NMHDR* n) {
         case LVN_KEYDOWN: {
             auto* k = reinterpret_cast<NMLVKEYDOWN*>(n);
             if (k->wVKey == VK_DELETE) runCommand(p, cmd::ListDelete);
+            // Tab leaves the list for the calendar when one is shown.
+            if (k->wVKey == VK_TAB && p.view.calendarView != views::CalendarView::None)
+                SetFocus(p.mainWindow);
             return 0;
         }
         }
@@ -1001,6 +1030,9 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         return 0;
     case kSyncNoticeMessage:
         return onSyncNotice(p, wParam, lParam);
+    case kCaptureColumnsMessage:
+        captureColumnLayout(p);
+        return 0;
     case kCommandLineMessage:
         if (p.startupFinished) runPendingArguments(p);
         return 0;

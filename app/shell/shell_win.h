@@ -17,6 +17,8 @@
 #include "app/alarms/alarm_scheduler.h"
 #include "app/alarms/alarm_window_win.h"
 #include "app/ical/ical_import.h"
+#include "app/list/column_layout.h"
+#include "app/list/list_rows.h"
 #include "app/settings/preferences.h"
 #include "app/shell/logic/startup_args.h"
 #include "app/views/day_week_view_win.h"
@@ -98,6 +100,10 @@ struct Program {
     Date today;
     std::vector<int32_t> listIds;   // unique IDs of the list rows
     std::vector<int32_t> listIndexHints;   // each row's table index at the last refill
+    std::vector<Date> listNext;     // each row's next occurrence at the last refill
+    std::vector<int32_t> listColumns;   // the displayed column ids, by sub-item
+    list::ColumnArray listAppliedOrder{};   // the column order the control was built with
+    int listTotalWidth = 0;         // of the displayed columns when they were built
     bool listRefilling = false;     // selection changes of a refill are not reported one by one
     std::string statusTexts[4];
     bool statusPart0Held = false;   // menu help or an event's description shows in part 0
@@ -161,6 +167,36 @@ void applyListLook(Program& p);
 void chooseListFont(Program& p);
 DeleteScope askDeleteScopeDialog(const Event& e, const Date& date);
 void deleteFromList(Program& p);
+// A click on a row moves the calendar to that event's next occurrence.
+void goToListEvent(Program& p, int row);
+// The in-place rename of a row's name (false refuses it).
+bool beginListRename(Program& p);
+void endListRename(Program& p, int row, const char* text);
+// The category dialogs over the program's table: the host they save through,
+// "Ca&tegories..." for the selected events and the category filter.
+void installCategoryDialogs(Program& p);
+void assignListCategories(Program& p);
+void chooseCategoryFilter(Program& p);
+
+// ---- The list's columns (list_columns_win.cpp) ----
+// User message 1033: the headers were dragged or resized.
+constexpr UINT kCaptureColumnsMessage = WM_USER + 9;
+const list::ListFormats& listFormats();
+list::CellContext listCellContext(Program& p);
+list::ColumnLayout storedColumnLayout();
+void storeColumnLayout(const list::ColumnLayout& layout);
+// Removes every column and inserts the displayed ones in the stored order.
+void buildListColumns(Program& p);
+// Orders refilled rows by the sort column and direction.
+void sortListRows(Program& p, std::vector<list::ListRow>& rows);
+// A click on the header at the position.
+void sortList(Program& p, int position);
+void showSortArrow(Program& p);
+// Reads dragged and resized headers back into the stored layout.
+void captureColumnLayout(Program& p);
+void chooseColumns(Program& p);
+LRESULT CALLBACK headerProc(HWND header, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                            DWORD_PTR);
 
 // ---- The calendar area (calendar_area_win.cpp) ----
 void createCalendar(Program& p);

@@ -164,7 +164,11 @@ TEST_F(ShellCommands, IncludeMenuFiltersTheListAndIsRemembered) {
 }
 
 TEST_F(ShellCommands, AcknowledgeAndResetFromTheListAreSaved) {
-    write(calendarWith({"Alpha", "Bravo"}, 2031));   // one-time events on June 1, 2031
+    // Birthdays on June 1, 2031: acknowledged through that day they still have
+    // an occurrence to come, so their rows stay in the list for the reset.
+    EventTable t = calendarWith({"Alpha", "Bravo"}, 2031);
+    for (StoredEvent& s : t.events) s.ev.type = Birthday;
+    write(t);
     launch();
     ASSERT_TRUE(selectListRows(*program, list, {0}));
     PostMessageA(main, WM_COMMAND, cmd::Acknowledge2, 0);

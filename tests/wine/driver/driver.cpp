@@ -498,6 +498,60 @@ LRESULT sendWithData(const Process& p, HWND window, UINT message, WPARAM wParam,
 }
 
 namespace {
+// Places a control structure followed by a text buffer in the other process,
+// points the structure's text at that buffer, sends the message and reads the
+// text back.
+template <class Item>
+std::string remoteText(const Process& p, HWND window, UINT message, WPARAM wParam, Item item,
+                       char* Item::*text, int Item::*size) {
+    HANDLE process =
+        OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE | PROCESS_VM_READ, FALSE, p.id());
+    if (!process) return "<no access>";
+    constexpr SIZE_T kText = 1024;
+    auto* remote = static_cast<char*>(
+        VirtualAllocEx(process, nullptr, sizeof(Item) + kText, MEM_COMMIT, PAGE_READWRITE));
+    std::string result = "<no access>";
+    SIZE_T moved = 0;
+    item.*text = remote + sizeof(Item);
+    item.*size = int(kText);
+    std::vector<char> buffer(kText, 0);
+    if (remote && WriteProcessMemory(process, remote, &item, sizeof item, &moved) &&
+        WriteProcessMemory(process, remote + sizeof(Item), buffer.data(), kText, &moved)) {
+        SendMessageA(window, message, wParam, LPARAM(remote));
+        if (ReadProcessMemory(process, remote + sizeof(Item), buffer.data(), kText, &moved)) {
+            buffer[kText - 1] = 0;
+            result = buffer.data();
+        }
+    }
+    if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+    return result;
+}
+}  // namespace
+
+std::string listItemText(const Process& p, HWND list, int row, int column) {
+    LVITEMA item{};
+    item.iSubItem = column;
+    return remoteText(p, list, LVM_GETITEMTEXTA, WPARAM(row), item, &LVITEMA::pszText,
+                      &LVITEMA::cchTextMax);
+}
+
+std::string headerItemText(const Process& p, HWND header, int index) {
+    HDITEMA item{};
+    item.mask = HDI_TEXT;
+    return remoteText(p, header, HDM_GETITEMA, WPARAM(index), item, &HDITEMA::pszText,
+                      &HDITEMA::cchTextMax);
+}
+
+int headerItemFormat(const Process& p, HWND header, int index) {
+    HDITEMA item{};
+    item.mask = HDI_FORMAT;
+    bool ok = false;
+    if (!sendWithData(p, header, HDM_GETITEMA, WPARAM(index), &item, sizeof item, &ok) || !ok) return -1;
+    return item.fmt;
+}
+
+namespace {
 struct PrefixSearch {
     DWORD pid;
     std::string prefix;

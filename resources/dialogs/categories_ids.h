@@ -1,0 +1,30 @@
+/* Identifiers of the category dialogs; each exists at N (8 pt), N + 500 (10 pt)
+   and N + 1000 (12 pt): Select Categories 2034, Edit Category List 2035,
+   Category Properties 2036, Category Filter 2037. */
+#ifndef TAVRIN_CATEGORIES_IDS_H
+#define TAVRIN_CATEGORIES_IDS_H
+
+#define IDD_SELECT_CATEGORIES   2034
+#define IDD_EDIT_CATEGORY_LIST  2035
+#define IDD_CATEGORY_PROPERTIES 2036
+#define IDD_CATEGORY_FILTER     2037
+
+#define IDC_CATEGORY_CHECKS     1000
+#define IDC_CATEGORY_EDIT_LIST  1001
+#define IDC_CATEGORY_NAMES      1002
+#define IDC_CATEGORY_NEW        1003
+#define IDC_CATEGORY_EDIT       1004
+#define IDC_CATEGORY_DELETE     1005
+#define IDC_CATEGORY_NAME       1006
+#define IDC_CATEGORY_FG_DEFAULT 1007
+#define IDC_CATEGORY_FG_SELECT  1008
+#define IDC_CATEGORY_BG_DEFAULT 1009
+#define IDC_CATEGORY_BG_SELECT  1010
+#define IDC_CATEGORY_BORDER     1011
+#define IDC_CATEGORY_PREVIEW    1012
+#define IDC_CATEGORY_FILTER_TYPE 1013
+#define IDC_CATEGORY_SELECT_ALL 1014
+#define IDC_CATEGORY_SELECT_NONE 1015
+#define IDC_CATEGORY_GRIP       1016
+
+#endif

@@ -859,6 +859,18 @@ LRESULT onNotify(Program& p, NMHDR* n) {
         }
         }
     }
+    // The toolbar's right click: menu 453 with "&Customize . . .".
+    if (n->hwndFrom == p.toolbar && n->code == NM_RCLICK) {
+        HMENU menu = buildMenu({MenuItem{cmd::ToolbarCustomize, "&Customize . . .", {}}}, true);
+        refreshMenuStates(menu, commandEnabled);
+        POINT pt;
+        GetCursorPos(&pt);
+        int32_t id = int32_t(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, pt.x, pt.y, 0,
+                                            p.mainWindow, nullptr));
+        DestroyMenu(menu);
+        if (id) runCommand(p, id);
+        return TRUE;
+    }
     if (n->code == TTN_GETDISPINFOA) {
         auto* tt = reinterpret_cast<NMTTDISPINFOA*>(n);
         if (const CommandInfo* c = findCommand(int32_t(n->idFrom))) {

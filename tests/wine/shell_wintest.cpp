@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -411,6 +412,13 @@ TEST_F(Shell, ListFontStartsOnTheFontTheListShows) {
 // While a dialog holds the focus, the list keeps painting its rows and marks
 // the selected ones in the highlight colour (not the faint face colour).
 TEST_F(Shell, SelectionStaysVisibleBehindADialog) {
+    // Only the Name column, 150 pixels wide, so that every row ends inside the list.
+    setPreference("list", "lvw0", 150);
+    char key[16];
+    for (int i = 1; i <= 8; ++i) {
+        std::snprintf(key, sizeof key, "lvd%d", i);
+        setPreference("list", key, 0);
+    }
     start({"Alpha", "Bravo", "Charlie", "Delta"});
     HWND list = child(main, kListId);
     ASSERT_TRUE(selectListRows(*program, list, {1, 2}));
@@ -441,4 +449,11 @@ TEST_F(Shell, SelectionStaysVisibleBehindADialog) {
     }
     ReleaseDC(nullptr, screen);
     answer(box, IDNO);
+    // The program stores its columns at exit: the default ones go back after it.
+    EXPECT_EQ(exitTavrin(*program, main, kWait), 0);
+    setPreference("list", "lvw0", -1);
+    for (int i = 1; i <= 8; ++i) {
+        std::snprintf(key, sizeof key, "lvd%d", i);
+        setPreference("list", key, 1);
+    }
 }

@@ -529,13 +529,6 @@ std::string remoteText(const Process& p, HWND window, UINT message, WPARAM wPara
 }
 }  // namespace
 
-std::string listItemText(const Process& p, HWND list, int row, int column) {
-    LVITEMA item{};
-    item.iSubItem = column;
-    return remoteText(p, list, LVM_GETITEMTEXTA, WPARAM(row), item, &LVITEMA::pszText,
-                      &LVITEMA::cchTextMax);
-}
-
 std::string headerItemText(const Process& p, HWND header, int index) {
     HDITEMA item{};
     item.mask = HDI_TEXT;

@@ -123,9 +123,8 @@ bool chooseFileInDialog(HWND dialog, const std::string& path);
 // controls' structures: SYSTEMTIME, RECT, ...). ok is false when that failed.
 LRESULT sendWithData(const Process& p, HWND window, UINT message, WPARAM wParam, void* data,
                      size_t size, bool* ok = nullptr);
-// The text of a list-view cell (row, sub-item) or of a header item of another
-// process ("<no access>" when it could not be read).
-std::string listItemText(const Process& p, HWND list, int row, int column);
+// The text of a header item of another process ("<no access>" when it could
+// not be read).
 std::string headerItemText(const Process& p, HWND header, int index);
 // A header item's format flags (HDF_SORTUP, HDF_SORTDOWN, ...), or -1.
 int headerItemFormat(const Process& p, HWND header, int index);

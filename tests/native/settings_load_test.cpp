@@ -168,9 +168,9 @@ TEST(PrefTable, CoversEveryKeyOnce) {
             EXPECT_TRUE(k.intField(a) || k.textField(a) || k.blockField(a)) << s << "/" << k.name;
         }
     }
-    // every key of the master list, prompts/updatehost and the download limits
-    // subscriptions/maxkb and subscriptions/timeout
-    EXPECT_EQ(prefKeys().size(), 387u);
+    // every key of the master list, prompts/updatehost, the download limits
+    // subscriptions/maxkb and subscriptions/timeout, and the token wait mapi/oauthwait
+    EXPECT_EQ(prefKeys().size(), 388u);
     EXPECT_FALSE(isApplicationSection("outlook"));
     EXPECT_TRUE(isApplicationSection("MiscPrefs"));
     EXPECT_EQ(applicationSections().size(), 24u);

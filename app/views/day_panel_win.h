@@ -46,6 +46,26 @@ struct DayPanelConfig {
     std::function<void(POINT client, int32_t eventIndex, bool copy)> dropped;
 };
 
+// The panel's settings taken from a view's configuration: the month and the
+// year view hold the same fields under the same names; `dropped` stays the view's.
+template <class ViewConfig>
+DayPanelConfig dayPanelConfigOf(const ViewConfig& c, const BlockMetrics& metrics) {
+    DayPanelConfig pc;
+    pc.table = c.table;
+    pc.colors = c.colors;
+    pc.prefs = c.prefs;
+    pc.dayFont = c.fonts.day;
+    pc.eventFont = c.fonts.event;
+    pc.smallFont = c.fonts.eventSmall;
+    pc.metrics = metrics;
+    pc.timeFormat = c.timeFormat;
+    pc.dragCursor = c.dragCursor;
+    pc.copyCursor = c.copyCursor;
+    pc.statusText = c.statusText;
+    pc.contextMenu = c.contextMenu;
+    return pc;
+}
+
 class DayPanel {
 public:
     DayPanel() = default;

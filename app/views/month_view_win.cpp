@@ -329,19 +329,7 @@ void MonthView::configure(const MonthViewConfig& config) {
     HDC screen = GetDC(main_);
     metrics_ = measureMonthFonts(screen, config_.fonts);
     ReleaseDC(main_, screen);
-    DayPanelConfig pc;
-    pc.table = config_.table;
-    pc.colors = config_.colors;
-    pc.prefs = config_.prefs;
-    pc.dayFont = config_.fonts.day;
-    pc.eventFont = config_.fonts.event;
-    pc.smallFont = config_.fonts.eventSmall;
-    pc.metrics = metrics_.block;
-    pc.timeFormat = config_.timeFormat;
-    pc.dragCursor = config_.dragCursor;
-    pc.copyCursor = config_.copyCursor;
-    pc.statusText = config_.statusText;
-    pc.contextMenu = config_.contextMenu;
+    DayPanelConfig pc = dayPanelConfigOf(config_, metrics_.block);
     pc.dropped = [this](POINT client, int32_t index, bool copy) { finishDrop(client, index, copy); };
     panel_.configure(pc);
 }

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "app/mail/fault_guard_win.h"
+
 namespace tavrin {
 
 namespace {
@@ -26,6 +28,27 @@ Fn entry(HMODULE module, const char* name) {
     return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
 }
 
+// Every call into the mail client runs inside the fault guard: a fault
+// there comes back as kMapiFault. The arguments live in the caller's frame,
+// above the guard, so nothing that owns memory is skipped by the recovery.
+template <typename Call>
+uint32_t guarded(Call& call, bool& faulted) {
+    struct Box {
+        Call* call;
+        uint32_t result;
+    } box{&call, kMapiFault};
+    GuardedFault fault;
+    bool returned = runGuarded([](void* p) {
+        Box* b = static_cast<Box*>(p);
+        b->result = (*b->call)();
+    }, &box, fault);
+    if (!returned) {
+        faulted = true;
+        return kMapiFault;
+    }
+    return box.result;
+}
+
 class WindowsMapi : public SimpleMapi {
 public:
     HMODULE module = nullptr;
@@ -33,14 +56,20 @@ public:
     LPMAPILOGOFF logoffFn = nullptr;
     LPMAPISENDMAIL sendFn = nullptr;
     LHANDLE session = 0;
+    // A client that faulted may still run code of its library (a thread, a
+    // window): the library then stays loaded until the program ends.
+    bool faulted = false;
 
     ~WindowsMapi() override {
-        if (module) FreeLibrary(module);
+        if (module && !faulted) FreeLibrary(module);
     }
     uint32_t logon(const std::string& profile, const std::string& password, bool allowDialog) override {
         std::string p = profile, w = password;
-        return logonFn(0, p.empty() ? nullptr : &p[0], w.empty() ? nullptr : &w[0],
-                       (allowDialog ? MAPI_LOGON_UI : 0) | MAPI_NEW_SESSION, 0, &session);
+        auto call = [&]() -> uint32_t {
+            return logonFn(0, p.empty() ? nullptr : &p[0], w.empty() ? nullptr : &w[0],
+                           (allowDialog ? MAPI_LOGON_UI : 0) | MAPI_NEW_SESSION, 0, &session);
+        };
+        return guarded(call, faulted);
     }
     uint32_t send(const MapiOutgoing& m) override {
         std::vector<std::string> texts;   // owned copies the structures point into
@@ -69,10 +98,15 @@ public:
         msg.lpRecips = recips.empty() ? nullptr : recips.data();
         msg.nFileCount = ULONG(files.size());
         msg.lpFiles = files.empty() ? nullptr : files.data();
-        return sendFn(session, 0, &msg, m.dialog ? (MAPI_DIALOG | MAPI_LOGON_UI) : 0, 0);
+        const FLAGS flags = m.dialog ? (MAPI_DIALOG | MAPI_LOGON_UI) : 0;
+        auto call = [&]() -> uint32_t { return sendFn(session, 0, &msg, flags, 0); };
+        return guarded(call, faulted);
     }
     void logoff() override {
-        if (session) logoffFn(session, 0, 0, 0);
+        if (session) {
+            auto call = [&]() -> uint32_t { return logoffFn(session, 0, 0, 0); };
+            guarded(call, faulted);
+        }
         session = 0;
     }
 };

@@ -3,9 +3,12 @@
 // line each; MAPILogon and MAPISendMail answer with the codes in
 // TAVRIN_MAPI_LOGON_RESULT and TAVRIN_MAPI_SEND_RESULT (default 0). The
 // password is not recorded, only whether it equals TAVRIN_MAPI_PASSWORD.
+// The code "fault" makes the call record itself and then write through a bad
+// pointer, as a broken mail client does.
 #include <windows.h>
 #include <mapi.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -17,8 +20,11 @@ std::string env(const char* name) {
     return n && n < sizeof buf ? std::string(buf, n) : std::string();
 }
 
+volatile uintptr_t badAddress = 0x10;
+
 ULONG scripted(const char* name) {
     std::string v = env(name);
+    if (v == "fault") *reinterpret_cast<volatile int*>(badAddress) = 1;
     return v.empty() ? 0 : ULONG(std::strtoul(v.c_str(), nullptr, 10));
 }
 

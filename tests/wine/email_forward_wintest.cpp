@@ -3,7 +3,8 @@
 // without a dialog and hand that file to the mail client (the Simple MAPI
 // stand-in, which records every call) on a worker thread: a log-on without
 // the log-on dialog, the compose dialog with empty subject and body and the
-// .ics file as the only attachment. A failed log-on is reported.
+// .ics file as the only attachment. A failed log-on is reported, and so is a
+// mail client that crashes while sending, after which the program goes on.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -146,4 +147,31 @@ TEST_F(EmailForward, AFailedLogOnIsReportedAndNothingIsSent) {
     EXPECT_EQ(box.text, "MAPI Login Failed.\nPlease properly configure your MAPI mail server.");
     answer(box, IDOK);
     EXPECT_EQ(lines(log), std::vector<std::string>{"logon profile=Reminders password=ok flags=2"});
+}
+
+TEST_F(EmailForward, AMailClientThatCrashesIsReportedAndTheProgramGoesOn) {
+    SetEnvironmentVariableA("TAVRIN_MAPI_SEND_RESULT", "fault");
+    start();
+    ASSERT_TRUE(selectListRows(*program, GetDlgItem(main, 20100), {0}));
+    PostMessageA(main, WM_COMMAND, cmd::IcalMail, 0);
+    MessageBoxInfo box = waitForMessageBox(*program, kWait);
+    ASSERT_TRUE(box.window);
+    EXPECT_EQ(box.text, "Caught error while sending email using MAPI");
+    answer(box, IDOK);
+    std::vector<std::string> got = logOf(3);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0], "logon profile=Reminders password=ok flags=2");
+    EXPECT_EQ(got[1].rfind("send session=", 0), 0u) << got[1];
+    EXPECT_EQ(got[2].rfind("logoff", 0), 0u) << got[2];
+    // The program is still there and answers; the tear-down ends it normally.
+    ASSERT_TRUE(program->running());
+    DWORD_PTR answered = 0;
+    EXPECT_TRUE(SendMessageTimeoutA(main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answered));
+    // A second forward in the same run reaches the client again.
+    PostMessageA(main, WM_COMMAND, cmd::IcalMail, 0);
+    box = waitForMessageBox(*program, kWait);
+    ASSERT_TRUE(box.window);
+    EXPECT_EQ(box.text, "Caught error while sending email using MAPI");
+    answer(box, IDOK);
+    EXPECT_EQ(logOf(6).size(), 6u);
 }

@@ -1,7 +1,8 @@
 // The Simple MAPI way of a reminder under Wine with the program's own loader:
 // the machine's "MAPI" flag, MAPI32.DLL (the test stand-in, loaded by a DLL
 // override) with all its entry points, the log-on with the profile, the
-// message as the library receives it, and each scripted result code's text.
+// message as the library receives it, each scripted result code's text, and
+// a mail client that faults inside its calls.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -105,6 +106,12 @@ TEST(SimpleMapiWine, RecordsTheMessageAndEveryCodesText) {
         {"unknown code", "0", "99", false, {logon, sendLine, logoff}, {"Unknown Error.\nNo message was sent. "}},
         {"log-on fails", "3", "0", false, {logon},
          {"MAPI Login Failed.\nPlease properly configure your MAPI mail server."}},
+        // The mail client crashes inside the call: the test program goes on.
+        {"fault while sending", "0", "fault", false, {logon, sendLine, logoff},
+         {"Caught error while sending email using MAPI"}},
+        {"fault while logging on", "fault", "0", false, {logon},
+         {"MAPI Login Failed.\nPlease properly configure your MAPI mail server."}},
+        {"sent after a fault", "0", "0", true, {logon, sendLine, logoff}, {}},
     };
     for (const auto& c : cases) {
         DeleteFileA(log.c_str());

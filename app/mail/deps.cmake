@@ -5,3 +5,7 @@ target_link_libraries(tavrin_mail PUBLIC tavrin_settings)
 if(WIN32)
   target_link_libraries(tavrin_mail PUBLIC wintrust bcrypt)
 endif()
+# The audio clip's "Browse for Sound File" and the user's documents folder.
+if(WIN32)
+  target_link_libraries(tavrin_mail PUBLIC comdlg32 shell32)
+endif()

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/mail/mail_compose.h"
@@ -31,6 +32,11 @@ struct MailContext {
     // The OAuth access token for a direct send ("" = none); null when the
     // platform has no helper.
     std::function<std::string()> oauthToken;
+    // prompts/askwav: before a message whose event asks for the compose
+    // dialog, offer to record an audio clip; recordClip asks and records
+    // (null when the platform has no recorder) and gives the clip's path.
+    bool askWav = false;
+    std::function<std::optional<std::string>(const StoredEvent&)> recordClip;
 };
 
 // Where a dialog can watch the library's status text while it works: the

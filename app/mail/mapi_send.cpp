@@ -59,6 +59,10 @@ bool sendViaSimpleMapi(const SimpleMapiLoader& loader, const StoredEvent& e, int
             return false;
         }
     }
+    if (e.ev.emailPrompt && ctx.askWav && ctx.recordClip) {
+        std::optional<std::string> clip = ctx.recordClip(e);
+        if (clip) msg.attachments.push_back(*clip);
+    }
     msg.subject = composeSubject(e, ctx.mapi.defSubject, ctx.today, ctx.formats);
     msg.dialog = e.ev.emailPrompt != 0;
 

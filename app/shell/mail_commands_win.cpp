@@ -4,6 +4,8 @@
 #include "shell_win.h"
 
 #include "app/alarms/alarm_actions.h"
+#include "app/mail/audio_clip.h"
+#include "app/mail/audio_clip_win.h"
 #include "app/mail/email_config.h"
 #include "app/mail/email_config_win.h"
 #include "app/mail/gmail_helper_win.h"
@@ -44,7 +46,7 @@ EmailConfigHost emailConfigHost(Program& p) {
     h.instance = p.instance;
     h.dialogId = [](int base) { return dialogId(base); };
     h.dataFolder = p.dataFolder;
-    h.help = [] { openHelpContents(*g_program); };
+    h.help = [] { openHelpKeyword(*g_program, "e-mail profile options"); };
     h.getAuthorization = [](HWND owner, const std::string& from) {
         Program& q = *g_program;
         runGmailAuthorization(emailConfigHost(q), owner, gmailHelperPlatform(), q.programFolder, from);
@@ -73,6 +75,21 @@ MailContext mailContext() {
             return std::string();
         return waitForGmailToken(gmailHelperPlatform(), p.programFolder, p.dataFolder, s.mapi.from,
                                  s.mapi.oauthWaitSeconds);
+    };
+    ctx.askWav = appSettings().prompts.askwav != 0;
+    // The clip's question and recorder over the window the user works in;
+    // "Do Not Ask Again" is stored at once.
+    ctx.recordClip = [](const StoredEvent& e) -> std::optional<std::string> {
+        Program& p = *g_program;
+        HWND owner = GetActiveWindow();
+        if (!owner) owner = p.mainWindow;
+        auto recorder = windowsClipRecorder(p.instance, owner, [](int base) { return dialogId(base); });
+        ClipResult r = recordAudioClip(*recorder, windowsClipFolders(p.dataFolder), fieldText(e.ev.name), today());
+        if (r.stopAsking) {
+            appSettings().prompts.askwav = 0;
+            savePreferences(p);
+        }
+        return r.clip;
     };
     return ctx;
 }

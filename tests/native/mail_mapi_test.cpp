@@ -176,6 +176,47 @@ TEST(MailMapi, LogonLoadAndMessage) {
     }
 }
 
+// The audio clip: asked for only when the event wants the compose dialog and
+// prompts/askwav is on; a recorded clip follows the event's attachment.
+TEST(MailMapi, AnAudioClipIsOfferedOnlyWithTheComposeDialogAndAttachedLast) {
+    struct Case {
+        const char* what;
+        int prompt;
+        bool askWav;
+        std::optional<std::string> clip;
+        bool asked;
+        std::vector<std::string> attachments;   // "ATT" = the event's attachment
+    } cases[] = {
+        {"dialog, asked, recorded", 1, true, std::string("C:\\clip.wav"), true, {"ATT", "C:\\clip.wav"}},
+        {"dialog, asked, nothing recorded", 1, true, std::nullopt, true, {"ATT"}},
+        {"dialog, never ask", 1, false, std::string("C:\\clip.wav"), false, {"ATT"}},
+        {"silent send", 0, true, std::string("C:\\clip.wav"), false, {"ATT"}},
+    };
+    for (const auto& c : cases) {
+        test::TestEnv te;
+        test::TempDir dir;
+        std::string att = dir.file("notes.txt");
+        test::writeFileBytes(att, {'x'});
+        Script s;
+        MailContext ctx = context();
+        ctx.askWav = c.askWav;
+        std::vector<std::string> askedFor;
+        ctx.recordClip = [&](const StoredEvent& ev) {
+            askedFor.push_back(fieldText(ev.ev.name));
+            return c.clip;
+        };
+        StoredEvent e = reminder();
+        e.ev.emailPrompt = c.prompt;
+        e.ev.emailAttachEnabled = 1;
+        std::snprintf(e.ev.emailAttachFile, sizeof e.ev.emailAttachFile, "%s", att.c_str());
+        EXPECT_TRUE(sendViaSimpleMapi(loaderFor(s), e, 0, ctx)) << c.what;
+        EXPECT_EQ(askedFor, c.asked ? std::vector<std::string>{"Mary"} : std::vector<std::string>{}) << c.what;
+        std::vector<std::string> atts;
+        for (auto a : c.attachments) atts.push_back(a == "ATT" ? att : a);
+        EXPECT_EQ(s.sent.attachments, atts) << c.what;
+    }
+}
+
 // "Forward by E-mail": the quiet log-on, the compose dialog with empty
 // subject and body and the file as the only attachment, and each outcome's
 // message (a cancelled compose dialog says nothing).

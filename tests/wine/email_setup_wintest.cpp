@@ -4,12 +4,14 @@
 // "Default E-Mail Subject" dialog) and reads what OK stored from the registry
 // tree; the page's Test then sends through smtpsend.dll to a loopback SMTP
 // server the test starts (smtp_server.py, Debian's aiosmtpd) with exactly
-// those settings, and reports success and failure.
+// those settings, and reports success and failure. Help in both set-up
+// dialogs opens the help file at the e-mail set-up page.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -397,6 +399,56 @@ TEST_F(EmailSetup, UnreadablePasswordStaysUntilANewOneIsTyped) {
     cfg = openConfiguration(page);
     ASSERT_TRUE(cfg);
     EXPECT_FALSE(visible(cfg, IDC_EMC_PASS_NOTICE));
+    press(cfg, IDCANCEL);
+    ASSERT_TRUE(closed(cfg));
+    press(event, IDCANCEL);
+    EXPECT_TRUE(closed(event));
+}
+
+// Help in both set-up dialogs opens the help file beside the program at the
+// page the index gives the keyword "e-mail profile options" (help/Tavrin.hhk
+// holds it at email_setup.htm); the dialogs stay open.
+TEST_F(EmailSetup, HelpOpensTheEmailSetupPage) {
+    const std::string launchLog = folder + "\\launch.log";
+    DeleteFileA(launchLog.c_str());
+    SetEnvironmentVariableA("TAVRIN_TEST_LAUNCH_LOG", launchLog.c_str());
+    start();
+    SetEnvironmentVariableA("TAVRIN_TEST_LAUNCH_LOG", nullptr);
+    HWND page = nullptr;
+    HWND event = openEmailPage(page);
+    ASSERT_TRUE(event && page);
+    HWND cfg = openConfiguration(page);
+    ASSERT_TRUE(cfg);
+
+    const std::string exe = tavrinTestExe();
+    const std::string line =
+        "hh.exe " + exe.substr(0, exe.find_last_of('\\') + 1) + "Tavrin.chm::/help/email_setup.htm>mywin\n";
+    auto launchedAfter = [&](size_t lines) {
+        std::string got;
+        waitFor([&] {
+            got = text(readFile(launchLog));
+            return size_t(std::count(got.begin(), got.end(), '\n')) >= lines;
+        }, kWait);
+        // The help viewer is closed again so that the next one is seen.
+        HWND viewer = nullptr;
+        if (waitFor([&] { return (viewer = FindWindowA("HH Parent", nullptr)) != nullptr; }, kWait)) {
+            PostMessageA(viewer, WM_CLOSE, 0, 0);
+            waitFor([&] { return !IsWindow(viewer); }, kWait);
+        }
+        return got;
+    };
+    press(cfg, IDC_EMC_HELP);
+    EXPECT_EQ(launchedAfter(1), line);
+    EXPECT_TRUE(IsWindow(cfg));
+
+    press(cfg, IDC_EMC_SUBJECT);
+    HWND subj = waitForDialog(*program, "Default E-Mail Subject", kWait);
+    ASSERT_TRUE(subj);
+    press(subj, IDC_SUBJ_HELP);
+    EXPECT_EQ(launchedAfter(2), line + line);
+    EXPECT_TRUE(IsWindow(subj));
+    press(subj, IDCANCEL);
+    ASSERT_TRUE(closed(subj));
     press(cfg, IDCANCEL);
     ASSERT_TRUE(closed(cfg));
     press(event, IDCANCEL);

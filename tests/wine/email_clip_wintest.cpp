@@ -5,8 +5,10 @@
 // recorder stand-in, put in the system folder) by its full path with the
 // clip's path quoted, the clip's file name cleaned of path characters; the
 // recording instructions stay beside it until it ends, and the saved clip is
-// attached. "Do Not Ask Again" stores prompts/askwav = 0; without any
-// recorder the user is told so and the message goes without a clip.
+// attached. "Do Not Ask Again" stores prompts/askwav = 0. Without the
+// classic recorder the newer one runs and the user picks the saved file in
+// "Browse for Sound File"; without any recorder the user is told so and the
+// message goes without a clip.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -89,6 +91,7 @@ protected:
         char path[MAX_PATH] = {};
         GetSystemDirectoryA(path, MAX_PATH);
         recorder = std::string(path) + "\\sndrec32.exe";
+        newerRecorder = std::string(path) + "\\SoundRecorder.exe";
         ASSERT_TRUE(SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, 0, path)));
         clips = std::string(path) + "\\Tavrin\\Attached Audio Clips";
         clip = clips + "\\" + kClipFile;
@@ -131,6 +134,7 @@ protected:
             EXPECT_EQ(exitTavrin(*program, main, kWait), 0);
         }
         DeleteFileA(recorder.c_str());
+        DeleteFileA(newerRecorder.c_str());
         for (const char* v : {"TAVRIN_TEST_CLOCK", "TAVRIN_MAPI_LOG", "TAVRIN_MAPI_PASSWORD",
                               "TAVRIN_TEST_RECORDER_LOG", "TAVRIN_TEST_RECORDER_SAVE"})
             SetEnvironmentVariableA(v, nullptr);
@@ -171,7 +175,7 @@ protected:
         return a == std::string::npos || b == std::string::npos ? "<none>" : send.substr(a + 7, b - a - 7);
     }
 
-    std::string folder, cal, clock, mapiLog, recorderLog, recorder, clips, clip;
+    std::string folder, cal, clock, mapiLog, recorderLog, recorder, newerRecorder, clips, clip;
     std::unique_ptr<Process> program;
     HWND main = nullptr;
 };
@@ -278,6 +282,51 @@ TEST_F(EmailClip, NoWithDoNotAskAgainIsStoredAndAnUnsavedRecordingAttachesNothin
     ASSERT_EQ(got.size(), 9u);
     EXPECT_FALSE(waitForDialog(*program, kName, 500));
     EXPECT_EQ(lines(recorderLog).size(), 1u);
+
+    press(event, IDCANCEL);
+    EXPECT_TRUE(waitFor([&] { return !IsWindow(event); }, kWait));
+}
+
+// Only the newer recorder: it is started by its full path without
+// arguments after a notice; once it has ended the user picks the saved
+// message in "Browse for Sound File", and that file is attached.
+TEST_F(EmailClip, TheNewerRecorderIsFollowedByAFilePick) {
+    ASSERT_TRUE(CopyFileA(windowsPath(RECORDER_STANDIN).c_str(), newerRecorder.c_str(), FALSE));
+    const std::string memo = folder + "\\memo.wav";
+    writeFile(memo, {'R', 'I', 'F', 'F'});
+    start();
+    HWND page = nullptr;
+    HWND event = openEmailPage(page);
+    ASSERT_TRUE(event && page);
+    press(page, IDC_EMAIL_TEST);
+    HWND ask = waitForDialog(*program, kName, kWait);
+    ASSERT_TRUE(ask);
+    press(ask, IDYES);
+
+    MessageBoxInfo box = waitForMessageBox(*program, kWait);
+    ASSERT_TRUE(box.window);
+    EXPECT_EQ(box.text, "After you press 'OK' a \"Sound Recorder\" window will appear.  Use this to record and "
+                        "save your audio message.  When you are done, close Sound Recorder.");
+    answer(box, IDOK);
+    HWND recorderWindow = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (recorderWindow = FindWindowA("TavrinTestSoundRecorder", nullptr)) != nullptr; },
+                        kWait));
+    EXPECT_EQ(lines(recorderLog), std::vector<std::string>{newerRecorder});
+    // Nothing more until the recorder has ended.
+    EXPECT_FALSE(waitForMessageBox(*program, 1000).window);
+    PostMessageA(recorderWindow, WM_CLOSE, 0, 0);
+    box = waitForMessageBox(*program, kWait);
+    ASSERT_TRUE(box.window);
+    EXPECT_EQ(box.text, "After you press 'OK' please select the audio message you just saved, so that Tavrin can "
+                        "attach it to your email");
+    answer(box, IDOK);
+    HWND pick = waitForDialog(*program, "Browse for Sound File", kWait);
+    ASSERT_TRUE(pick);
+    ASSERT_TRUE(chooseFileInDialog(pick, memo));
+
+    std::vector<std::string> got = mapiLogOf(3);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(files(got[1]), logged(memo));
 
     press(event, IDCANCEL);
     EXPECT_TRUE(waitFor([&] { return !IsWindow(event); }, kWait));

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "app/views/month_grid.h"
+#include "bench/support/random_calendar.h"
 #include "common/occurrence.h"
 
 using namespace tavrin;
@@ -14,52 +15,11 @@ using namespace tavrin::views;
 
 namespace {
 
-StoredEvent ruleBase(std::mt19937& rng) {
-    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    StoredEvent s;
-    Event& e = s.ev;
-    e.type = Scheduled;
-    e.holidayRule = -1;
-    e.month = pick(1, 12);
-    e.day = pick(1, 28);
-    e.year = pick(1980, 2026);
-    e.dailyInterval = e.weeklyInterval = e.monthlyDateInterval = e.monthlyPositionInterval =
-        e.yearlyInterval = 1;
-    e.endMonth = e.endDay = e.endYear = -1;
-    return s;
-}
-
-// Birthdays, anniversaries, one-time events around the shown month and every
-// recurring form, some with deleted occurrences.
+// Untimed events only.
 EventTable mixedTable(size_t count, uint32_t seed) {
-    std::mt19937 rng(seed);
-    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    EventTable t;
-    t.events.reserve(count);
-    while (t.events.size() < count) {
-        StoredEvent s = ruleBase(rng);
-        Event& e = s.ev;
-        switch (pick(0, 8)) {
-        case 0: e.type = Birthday; break;
-        case 1: e.type = Anniversary; break;
-        case 2: e.frequency = OneTime; e.year = pick(2025, 2027); break;
-        case 3: e.frequency = Daily; e.dailyInterval = pick(1, 20); break;
-        case 4: e.frequency = Weekly; e.weeklyDays = pick(1, 127); e.weeklyInterval = pick(1, 3); break;
-        case 5: e.frequency = Monthly; e.monthlyDate = pick(1, 31); break;
-        case 6: e.frequency = Monthly; e.monthlyByPosition = 1; e.monthlyPosition = pick(0, 4);
-                e.monthlyDayKind = pick(0, 9); break;
-        case 7: e.frequency = Yearly; e.yearlyMonth = pick(1, 12); e.yearlyDate = pick(1, 28); break;
-        default: e.frequency = Yearly; e.yearlyByPosition = 1; e.yearlyPositionMonth = pick(1, 12);
-                 e.yearlyPosition = pick(0, 4); e.yearlyDayKind = pick(3, 9); break;
-        }
-        if (e.frequency != OneTime && pick(0, 9) == 0)
-            s.exceptions.push_back({pick(1, 12), pick(1, 28), 2026});
-        s.syncCounts();
-        e.uniqueId = int32_t(t.events.size()) + 1;
-        t.events.push_back(std::move(s));
-    }
-    t.lastUniqueId = int32_t(count);
-    return t;
+    bench::RandomCalendarOptions options;
+    options.timed = false;
+    return bench::randomCalendar(count, seed, options);
 }
 
 void BM_MonthGridBuild(benchmark::State& state) {
@@ -86,7 +46,7 @@ void BM_MonthPaintModel(benchmark::State& state) {
     EventTable table;
     std::mt19937 rng(9);
     for (int64_t i = 0; i < state.range(0); ++i) {
-        StoredEvent s = ruleBase(rng);
+        StoredEvent s = bench::randomRuleBase(rng);
         s.ev.frequency = OneTime;
         s.ev.year = i < 300 ? 2026 : 1990 + int32_t(i % 30);
         s.ev.month = 3;

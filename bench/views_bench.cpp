@@ -8,60 +8,15 @@
 
 #include "app/views/day_week_layout.h"
 #include "app/views/year_layout.h"
+#include "bench/support/random_calendar.h"
 
 using namespace tavrin;
 using namespace tavrin::views;
 
 namespace {
 
-// Birthdays, anniversaries, one-time events around the shown year and every
-// recurring form, half of them timed, some with deleted occurrences.
-EventTable mixedTable(size_t count, uint32_t seed) {
-    std::mt19937 rng(seed);
-    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    EventTable t;
-    t.events.reserve(count);
-    while (t.events.size() < count) {
-        StoredEvent s;
-        Event& e = s.ev;
-        e.type = Scheduled;
-        e.holidayRule = -1;
-        e.month = pick(1, 12);
-        e.day = pick(1, 28);
-        e.year = pick(1980, 2026);
-        e.dailyInterval = e.weeklyInterval = e.monthlyDateInterval = e.monthlyPositionInterval =
-            e.yearlyInterval = 1;
-        e.endMonth = e.endDay = e.endYear = -1;
-        switch (pick(0, 8)) {
-        case 0: e.type = Birthday; break;
-        case 1: e.type = Anniversary; break;
-        case 2: e.frequency = OneTime; e.year = pick(2025, 2027); break;
-        case 3: e.frequency = Daily; e.dailyInterval = pick(1, 20); break;
-        case 4: e.frequency = Weekly; e.weeklyDays = pick(1, 127); e.weeklyInterval = pick(1, 3); break;
-        case 5: e.frequency = Monthly; e.monthlyDate = pick(1, 31); break;
-        case 6: e.frequency = Monthly; e.monthlyByPosition = 1; e.monthlyPosition = pick(0, 4);
-                e.monthlyDayKind = pick(0, 9); break;
-        case 7: e.frequency = Yearly; e.yearlyMonth = pick(1, 12); e.yearlyDate = pick(1, 28); break;
-        default: e.frequency = Yearly; e.yearlyByPosition = 1; e.yearlyPositionMonth = pick(1, 12);
-                 e.yearlyPosition = pick(0, 4); e.yearlyDayKind = pick(3, 9); break;
-        }
-        if (e.type == Scheduled && pick(0, 1)) {
-            e.timed = 1;
-            e.startHour = pick(6, 20);
-            e.startMinute = pick(0, 3) * 15;
-            int32_t end = e.startHour * 60 + e.startMinute + pick(5, 180);
-            e.endHour = std::min(end / 60, 23);
-            e.endMinute = end / 60 > 23 ? 59 : end % 60;
-        }
-        if (e.frequency != OneTime && pick(0, 9) == 0)
-            s.exceptions.push_back({pick(1, 12), pick(1, 28), 2026});
-        s.syncCounts();
-        e.uniqueId = int32_t(t.events.size()) + 1;
-        t.events.push_back(std::move(s));
-    }
-    t.lastUniqueId = int32_t(count);
-    return t;
-}
+// Half of the scheduled events timed.
+EventTable mixedTable(size_t count, uint32_t seed) { return bench::randomCalendar(count, seed); }
 
 void buildDayWeek(benchmark::State& state, bool week) {
     EventTable table = mixedTable(size_t(state.range(0)), 5);

@@ -115,42 +115,42 @@ int64_t cellNumber(const Event& e, const Date& next, int32_t column, const Date&
     return 0;
 }
 
-// One row's keys for a column: one or two numbers, the name for the ties and,
-// where the column compares texts, the cell text. `position` is the row's
-// place before the sort: rows equal in every key keep their order.
+// One row's keys for a column: a number (for Next Date the day and the start
+// time in one) and a text (the cell text for the text columns, else the name
+// for the ties). Rows equal in every key keep their order before the sort.
 struct SortKey {
-    int64_t first = 0;
-    int64_t second = 0;
-    FoldedText name;
+    int64_t number = 0;
     FoldedText text;
-    uint32_t position = 0;
 };
+
+// Untimed events first on a day, then the timed ones by start minute.
+int64_t startKey(const Event& e) { return e.timed ? 1 + e.startHour * 60 + e.startMinute : 0; }
 
 SortKey makeKey(const ListRow& row, const EventTable& table, int32_t column, KeyKind kind,
                 const CellContext& context, std::string* text) {
     SortKey k;
     const StoredEvent& s = table.events[size_t(row.index)];
     const Event& e = s.ev;
-    if (kind != KeyKind::Text) k.name = foldedText(e.name);   // kept NUL-terminated
     switch (kind) {
-    case KeyKind::Name: k.first = dayNumber(row.next); break;
+    case KeyKind::Name: k.number = dayNumber(row.next); break;
     case KeyKind::NextDate:
-        k.first = dayNumber(row.next);
-        k.second = e.timed ? 1 + e.startHour * 60 + e.startMinute : 0;
+        // A start key is below 2048 whatever the stored hour and minute hold.
+        k.number = dayNumber(row.next) * 4096 + std::clamp<int64_t>(startKey(e), 0, 4095);
         break;
-    case KeyKind::Integer: k.first = cellNumber(e, row.next, column, context.today); break;
-    case KeyKind::Day: k.first = dayOfWeek(row.next); break;
-    case KeyKind::Time: k.first = e.timed ? 1 + e.startHour * 60 + e.startMinute : 0; break;
+    case KeyKind::Integer: k.number = cellNumber(e, row.next, column, context.today); break;
+    case KeyKind::Day: k.number = dayOfWeek(row.next); break;
+    case KeyKind::Time: k.number = startKey(e); break;
     case KeyKind::AlarmTime:
         // Events with an alarm time first, by that time; the others after them.
-        k.first = e.alarmAtTime ? e.alarmHour * 60 + e.alarmMinute : 24 * 60 * 100;
+        k.number = e.alarmAtTime ? e.alarmHour * 60 + e.alarmMinute : 24 * 60 * 100;
         break;
-    case KeyKind::Stamp: k.first = stampValue(column == ColCreated ? e.created : e.modified); break;
+    case KeyKind::Stamp: k.number = stampValue(column == ColCreated ? e.created : e.modified); break;
     case KeyKind::Text:
         *text = columnText(s, row.next, column, context);
         k.text = foldedText(text->c_str());
-        break;
+        return k;
     }
+    k.text = foldedText(e.name);   // kept NUL-terminated
     return k;
 }
 
@@ -158,16 +158,12 @@ int compareKeys(const SortKey& a, const SortKey& b, KeyKind kind) {
     int r = 0;
     switch (kind) {
     case KeyKind::Name:
-        r = compareFoldedText(a.name, b.name);
-        return r ? r : compareValues(a.first, b.first);
-    case KeyKind::NextDate:
-        if ((r = compareValues(a.first, b.first))) return r;
-        if ((r = compareValues(a.second, b.second))) return r;
-        return compareFoldedText(a.name, b.name);
+        r = compareFoldedText(a.text, b.text);
+        return r ? r : compareValues(a.number, b.number);
     case KeyKind::Text: return compareFoldedText(a.text, b.text);
     default:
-        r = compareValues(a.first, b.first);
-        return r ? r : compareFoldedText(a.name, b.name);
+        r = compareValues(a.number, b.number);
+        return r ? r : compareFoldedText(a.text, b.text);
     }
 }
 
@@ -181,26 +177,58 @@ int compareRows(const ListRow& a, const ListRow& b, const EventTable& table, int
                        makeKey(b, table, column, kind, context, &tb), kind);
 }
 
+namespace {
+
+// What the sort moves: the first 16 bytes of a row's keys as two unsigned
+// numbers that order as the keys do, and the row's place before the sort.
+// Most comparisons end on these; rows equal in them compare their full keys.
+struct PackedKey {
+    uint64_t major = 0;
+    uint64_t minor = 0;
+    uint32_t position = 0;
+};
+
+PackedKey packKey(const SortKey& k, KeyKind kind, uint32_t position) {
+    PackedKey p;
+    p.position = position;
+    if (kind == KeyKind::Name || kind == KeyKind::Text) {
+        // The text first (the name, or the cell text).
+        p.major = k.text.high;
+        p.minor = k.text.low;
+    } else {
+        // The number first, its sign bit flipped so that it orders unsigned.
+        p.major = uint64_t(k.number) ^ (uint64_t(1) << 63);
+        p.minor = k.text.high;
+    }
+    return p;
+}
+
+}  // namespace
+
 void sortRows(std::vector<ListRow>& rows, const EventTable& table, int32_t column,
               SortDirection direction, const CellContext& context) {
     const KeyKind kind = keyKind(column);
     std::vector<std::string> texts(kind == KeyKind::Text ? rows.size() : 0);
     std::vector<SortKey> keys;
+    std::vector<PackedKey> packed;
     keys.reserve(rows.size());
+    packed.reserve(rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
         keys.push_back(makeKey(rows[i], table, column, kind, context,
                                kind == KeyKind::Text ? &texts[i] : nullptr));
-        keys.back().position = uint32_t(i);
+        packed.push_back(packKey(keys.back(), kind, uint32_t(i)));
     }
     const bool descending = direction == SortDirection::Descending;
-    std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
-        int r = compareKeys(a, b, kind);
+    std::sort(packed.begin(), packed.end(), [&](const PackedKey& a, const PackedKey& b) {
+        int r = a.major != b.major ? (a.major < b.major ? -1 : 1)
+                : a.minor != b.minor ? (a.minor < b.minor ? -1 : 1)
+                                     : compareKeys(keys[a.position], keys[b.position], kind);
         if (r) return descending ? r > 0 : r < 0;
         return a.position < b.position;
     });
     std::vector<ListRow> sorted;
     sorted.reserve(rows.size());
-    for (const SortKey& k : keys) sorted.push_back(rows[k.position]);
+    for (const PackedKey& k : packed) sorted.push_back(rows[k.position]);
     rows.swap(sorted);
 }
 

@@ -315,6 +315,78 @@ TEST_F(ListColumnsTest, SortingTwiceByTheSameColumnReversesAndTiesKeepOrder) {
     for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].index, before[i].index);
 }
 
+// Rows whose keys are equal under a column (names differing only in case,
+// the same date, the same number, equal texts) stay in table order whichever
+// way the list is sorted; the rows around them still move.
+TEST_F(ListColumnsTest, RowsWithEqualKeysKeepTableOrderInBothDirections) {
+    struct Case {
+        const char* what;
+        int32_t column;
+        Tweak same;   // applied to the three equal rows
+    };
+    const Case cases[] = {
+        {"names differing in case", ColName, [](StoredEvent&) {}},
+        {"same date, untimed", ColNextDate, [](StoredEvent&) {}},
+        {"same start time", ColTime, [](StoredEvent& s) { timedAt(s, 9, 30); }},
+        {"same days until", ColDaysUntil, [](StoredEvent&) {}},
+        {"same weekday", ColDay, [](StoredEvent&) {}},
+        {"same comment in other case", ColComment, [](StoredEvent& s) { s.comment = "Note"; }},
+        {"same type", ColType, [](StoredEvent&) {}},
+        {"same creation", ColCreated, [](StoredEvent& s) { s.ev.created = UtcStamp{2, 1, 2024, 9, 0, 0}; }},
+    };
+    for (const Case& c : cases) {
+        EventTable t;
+        // Names equal ignoring case, so the name tie-break finds no difference.
+        const char* names[] = {"same", "Same", "SAME"};
+        const char* comments[] = {"note", "NOTE", "Note"};
+        for (int i = 0; i < 3; ++i) {
+            StoredEvent s = baseEvent(names[i]);
+            c.same(s);
+            s.comment = comments[i];
+            addEvent(t, s.ev, s.comment, s.exceptions);
+        }
+        // One row that sorts before the equal ones and one after, placed
+        // between them in the table.
+        StoredEvent early = baseEvent("aaa"), late = baseEvent("zzz");
+        onDate(early, 6, 20, 2024);   // a Thursday, before 7/1 (Monday)
+        onDate(late, 7, 6, 2024);     // a Saturday
+        early.comment = "a";
+        late.comment = "z";
+        early.ev.created = UtcStamp{1, 1, 2024, 0, 0, 0};
+        late.ev.created = UtcStamp{3, 1, 2024, 0, 0, 0};
+        timedAt(early, 8, 0);
+        timedAt(late, 11, 0);
+        if (c.column == ColNextDate || c.column == ColName || c.column == ColDaysUntil) {
+            early.ev.timed = late.ev.timed = 0;
+        }
+        if (c.column == ColDay) {
+            onDate(early, 6, 16, 2024);   // Sunday
+            onDate(late, 7, 6, 2024);     // Saturday
+        }
+        if (c.column == ColType) {
+            early.ev.type = Anniversary;   // "Anniversary" < "One Time" < "Yearly"
+            early.ev.year = 2000;
+            late.ev.frequency = Yearly;
+            late.ev.yearlyMonth = 7;
+            late.ev.yearlyDate = 6;
+        }
+        addEvent(t, late.ev, late.comment, late.exceptions);
+        addEvent(t, early.ev, early.comment, early.exceptions);
+        std::vector<ListRow> rows = listRows(t, nullptr);
+        ASSERT_EQ(rows.size(), 5u) << c.what;
+        for (SortDirection d : {SortDirection::Ascending, SortDirection::Descending}) {
+            std::vector<ListRow> sorted = rows;
+            sortRows(sorted, t, c.column, d, context_);
+            std::vector<int32_t> order;
+            for (const ListRow& r : sorted) order.push_back(r.index);
+            const std::vector<int32_t> want = d == SortDirection::Ascending
+                                                  ? std::vector<int32_t>{4, 0, 1, 2, 3}
+                                                  : std::vector<int32_t>{3, 0, 1, 2, 4};
+            EXPECT_EQ(order, want) << c.what << (d == SortDirection::Ascending ? " ascending" : " descending");
+        }
+    }
+}
+
 TEST(ColumnLayout, DraggedHeadersKeepHiddenColumnsInPlace) {
     ColumnLayout l = defaultColumnLayout();
     // Shown: 0 ... 8; hidden: Next Age (28, at position 3) and 9 ... 27.

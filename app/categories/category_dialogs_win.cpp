@@ -17,6 +17,9 @@ namespace {
 CategoryDialogHost g_host;
 
 int templateId(int base) { return g_host.dialogId ? g_host.dialogId(base) : base; }
+void openHelp(const char* keyword) {
+    if (g_host.help) g_host.help(keyword);
+}
 void saveCalendar() {
     if (g_host.save) g_host.save();
 }
@@ -248,6 +251,7 @@ INT_PTR CALLBACK propertiesProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
             EndDialog(dialog, changed ? IDOK : IDCANCEL);
             return TRUE;
         }
+        case IDC_CATEGORY_HELP: openHelp("category properties"); return TRUE;
         case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
         }
         break;
@@ -330,6 +334,7 @@ INT_PTR CALLBACK listProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
             }
             return TRUE;
         }
+        case IDC_CATEGORY_HELP: openHelp("category list"); return TRUE;
         case IDOK:
         case IDCANCEL: EndDialog(dialog, IDOK); return TRUE;
         }
@@ -396,6 +401,7 @@ INT_PTR CALLBACK selectProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
             }
             EndDialog(dialog, IDOK);
             return TRUE;
+        case IDC_CATEGORY_HELP: openHelp("category select"); return TRUE;
         case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
         }
         break;
@@ -418,7 +424,7 @@ void layoutFilter(HWND dialog, int width, int height) {
     // The list grows with the window; the buttons below it keep their
     // distance to the bottom edge.
     static const int below[] = {IDC_CATEGORY_SELECT_ALL, IDC_CATEGORY_SELECT_NONE, IDC_CATEGORY_EDIT_LIST,
-                                IDOK, IDCANCEL, IDC_CATEGORY_GRIP};
+                                IDC_CATEGORY_HELP, IDOK, IDCANCEL, IDC_CATEGORY_GRIP};
     auto* s = reinterpret_cast<FilterState*>(GetWindowLongPtrA(dialog, DWLP_USER));
     if (!s) return;
     RECT ok;
@@ -433,7 +439,7 @@ void layoutFilter(HWND dialog, int width, int height) {
     int dy = lastHeight ? client.bottom - lastHeight : 0;
     lastHeight = client.bottom;
     if (!dy) return;
-    HDWP defer = BeginDeferWindowPos(8);
+    HDWP defer = BeginDeferWindowPos(9);
     for (int id : below) {
         HWND c = GetDlgItem(dialog, id);
         RECT r;
@@ -510,6 +516,7 @@ INT_PTR CALLBACK filterProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
             EndDialog(dialog, IDOK);
             return TRUE;
         }
+        case IDC_CATEGORY_HELP: openHelp("category filter"); return TRUE;
         case IDCANCEL:
             SaveWindowPlacement(dialog, "CAT");
             EndDialog(dialog, IDCANCEL);

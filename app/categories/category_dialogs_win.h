@@ -26,6 +26,8 @@ struct CategoryDialogHost {
     std::function<COLORREF()> defaultForeground;
     std::function<COLORREF()> defaultBackground;
     COLORREF* customColors = nullptr;
+    // A Help button: the help file at the page of an index keyword.
+    std::function<void(const char* keyword)> help;
 };
 // Installed by the program at start-up; the dialogs do nothing without it.
 void setCategoryDialogHost(const CategoryDialogHost& host);

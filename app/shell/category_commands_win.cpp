@@ -42,6 +42,7 @@ void installCategoryDialogs(Program& p) {
     for (int i = 0; i < 16 && i < kCustomColors; ++i)
         g_customColors[i] = COLORREF(appSettings().windows.customColors[i]);
     host.customColors = g_customColors;
+    host.help = [](const char* keyword) { openHelpKeyword(*g_program, keyword); };
     categories::setCategoryDialogHost(host);
 }
 

@@ -158,6 +158,14 @@ void listCellText(Program& p, int row, int column, char* out, int size) {
     lstrcpynA(out, text.c_str(), size);
 }
 
+// The image list holds the type icons in type order, Birthday first.
+int listRowImage(Program& p, int row) {
+    const int32_t index = rowEventIndex(p, row);
+    if (index < 0) return -1;
+    const int32_t type = p.table.events[size_t(index)].ev.type;
+    return type >= Birthday && type <= Holiday ? type - Birthday : -1;
+}
+
 void goToListEvent(Program& p, int row) {
     if (row < 0 || size_t(row) >= p.listNext.size() || rowEventIndex(p, row) < 0) return;
     applyCalendarUpdate(p, views::GoToDate(p.view, p.listNext[size_t(row)], false));
@@ -316,6 +324,26 @@ void chooseListFont(Program& p) {
     InvalidateRect(p.list, nullptr, TRUE);
 }
 
+namespace {
+
+// The rows' small icons by event type (icon resources 105 Birthday,
+// 113 Anniversary, 107 Scheduled, 106 Holiday), drawn at build time. The
+// list owns the image list and destroys it with itself.
+void setUpListIcons(Program& p) {
+    static const int kTypeIcons[] = {105, 113, 107, 106};
+    const int cx = GetSystemMetrics(SM_CXSMICON), cy = GetSystemMetrics(SM_CYSMICON);
+    HIMAGELIST icons = ImageList_Create(cx, cy, ILC_COLOR32 | ILC_MASK, 4, 0);
+    if (!icons) return;
+    for (int id : kTypeIcons) {
+        HICON icon = HICON(LoadImageA(p.instance, MAKEINTRESOURCEA(id), IMAGE_ICON, cx, cy, LR_DEFAULTCOLOR));
+        ImageList_AddIcon(icons, icon);
+        if (icon) DestroyIcon(icon);
+    }
+    ListView_SetImageList(p.list, icons, LVSIL_SMALL);
+}
+
+}  // namespace
+
 void createList(Program& p) {
     p.list = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, nullptr,
                              WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS |
@@ -323,6 +351,7 @@ void createList(Program& p) {
                              0, 0, 0, 0, p.mainWindow, HMENU(INT_PTR(kListId)), p.instance, nullptr);
     ListView_SetExtendedListViewStyle(p.list, LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
     p.listOwnFont = reinterpret_cast<HFONT>(SendMessageA(p.list, WM_GETFONT, 0, 0));
+    setUpListIcons(p);
     applyListLook(p);
     buildListColumns(p);
     SetWindowSubclass(ListView_GetHeader(p.list), headerProc, 0, 0);

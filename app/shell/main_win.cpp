@@ -578,11 +578,9 @@ void applyStoredGeometry(Program& p) {
     s.workArea = {work.left, work.top, work.right - work.left, work.bottom - work.top};
     s.desktop = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     s.captionHeight = GetSystemMetrics(SM_CYCAPTION);
-    // Default: the list's columns side by side, 45 lines of the day-number font high.
-    int columnsWidth = 0;
-    for (int i = 0; i < Header_GetItemCount(ListView_GetHeader(p.list)); ++i)
-        columnsWidth += ListView_GetColumnWidth(p.list, i);
-    int width = columnsWidth + 2 * GetSystemMetrics(SM_CXEDGE) + 3 * GetSystemMetrics(SM_CXFRAME);
+    // Default: the list's displayed columns side by side (their total as the
+    // columns were built), 45 lines of the day-number font high.
+    int width = p.listTotalWidth + 2 * GetSystemMetrics(SM_CXEDGE) + 3 * GetSystemMetrics(SM_CXFRAME);
     int lineHeight = 16;
     if (HDC dc = GetDC(p.mainWindow)) {
         HGDIOBJ old = SelectObject(dc, views::monthFontsOf(*p.fonts).day);
@@ -792,6 +790,8 @@ LRESULT onNotify(Program& p, NMHDR* n) {
             if (di->item.mask & LVIF_TEXT)
                 listCellText(p, di->item.iItem, di->item.iSubItem, di->item.pszText,
                              di->item.cchTextMax);
+            if ((di->item.mask & LVIF_IMAGE) && di->item.iSubItem == 0)
+                di->item.iImage = listRowImage(p, di->item.iItem);
             return 0;
         }
         case NM_CUSTOMDRAW: {

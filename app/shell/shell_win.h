@@ -162,6 +162,8 @@ std::vector<int32_t> selectedListIndexes(Program& p);
 bool everySelectedAcknowledged(Program& p);
 void refillList(Program& p, int32_t selectNear = -1);
 void listCellText(Program& p, int row, int column, char* out, int size);
+// The row's icon in the list's image list: its event's type, or -1.
+int listRowImage(Program& p, int row);
 void createList(Program& p);
 void applyListLook(Program& p);
 void chooseListFont(Program& p);

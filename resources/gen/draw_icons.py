@@ -20,6 +20,9 @@ Writes into OUTDIR:
   icon_2061.ico ... 2064       the alarm list's row icons by event type
                                (2060 + type: Birthday, Anniversary, Scheduled,
                                Holiday; 16 and 32 pixels)
+  icon_105.ico, 113, 107, 106  the event list's row icons by event type
+                               (Birthday, Anniversary, Scheduled, Holiday;
+                               the same pictures, 16 and 32 pixels)
   bitmap_2070.bmp              the alarm list's four check-box images in one
                                64 x 16 strip (unacknowledged, acknowledged;
                                upcoming, then overdue) on the mask colour
@@ -61,6 +64,8 @@ CURSOR_IDS = {"move": 426, "copy": 427, "nodrop": 428}
 TYPE_ICON_BASE = 2060
 TYPE_NAMES = ("Birthday", "Anniversary", "Scheduled", "Holiday")
 TYPE_ICON_SIZES = (16, 32)
+# The event list's row icons, in type order (Birthday, Anniversary, Scheduled, Holiday).
+LIST_TYPE_ICON_IDS = (105, 113, 107, 106)
 CHECKBOX_STRIP_ID = 2070
 HEADER_ARROWS_ID = 2071
 # Pixels of this colour are transparent when the program loads the strips.
@@ -722,6 +727,9 @@ def main(argv):
         rid = TYPE_ICON_BASE + t
         pictures = [type_icon(name, s) for s in TYPE_ICON_SIZES]
         types.append(pictures[0])
+        write(os.path.join(outdir, "icon_%d.ico" % rid), icon_file(pictures))
+        rc.append('%d ICON "icon_%d.ico"' % (rid, rid))
+        rid = LIST_TYPE_ICON_IDS[t - 1]
         write(os.path.join(outdir, "icon_%d.ico" % rid), icon_file(pictures))
         rc.append('%d ICON "icon_%d.ico"' % (rid, rid))
     boxes = checkbox_strip()

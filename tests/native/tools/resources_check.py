@@ -22,6 +22,7 @@ STRIPS = {16: (429, 430, 431), 20: (1447, 1448, 1449), 24: (1450, 1451, 1452), 3
 CURSORS = (426, 427, 428)
 ALARM_PROGRAM_ICON = 2052   # the program icon while alarm windows are open
 TYPE_ICONS = (2061, 2062, 2063, 2064)   # the alarm list's row icons by event type
+LIST_ICONS = (105, 113, 107, 106)       # the event list's row icons, Birthday ... Holiday
 ALARM_STRIPS = {2070: (64, 16), 2071: (16, 8)}   # check boxes, header arrows
 MASK = b"\xff\x00\xff"   # the strips' transparent colour (BGR order in the file)
 
@@ -98,6 +99,7 @@ class Generated(unittest.TestCase):
         expected |= {"toolbar_%d.bmp" % i for ids in STRIPS.values() for i in ids}
         expected |= {"cursor_%d.cur" % i for i in CURSORS}
         expected |= {"icon_%d.ico" % i for i in TYPE_ICONS} | {"bitmap_%d.bmp" % i for i in ALARM_STRIPS}
+        expected |= {"icon_%d.ico" % i for i in LIST_ICONS}
         self.assertEqual(set(os.listdir(self.out)), expected)
         rc = self.file("images.rc").decode("ascii").splitlines()
         statements = [l.split() for l in rc if l and not l.startswith("//")]
@@ -106,6 +108,7 @@ class Generated(unittest.TestCase):
         want |= {(i, "BITMAP") for ids in STRIPS.values() for i in ids}
         want |= {(i, "CURSOR") for i in CURSORS}
         want |= {(i, "ICON") for i in TYPE_ICONS} | {(i, "BITMAP") for i in ALARM_STRIPS}
+        want |= {(i, "ICON") for i in LIST_ICONS}
         self.assertEqual(declared, want)
         self.assertEqual(len(statements), len(want))
         for s in statements:
@@ -149,6 +152,16 @@ class Generated(unittest.TestCase):
                     self.assertGreater(inked, h * h // 8)
                     cells.append(b"".join(cell))
                 self.assertEqual(len(set(cells)), w // h)
+
+    def test_event_list_row_icons(self):
+        # four distinct 16/32 pixel icons, each the picture of its event type
+        # in the alarm list
+        for list_id, alarm_id in zip(LIST_ICONS, TYPE_ICONS):
+            with self.subTest(icon=list_id):
+                kind, images = parse_icon(self.file("icon_%d.ico" % list_id))
+                self.assertEqual((kind, [im["w"] for im in images]), (1, [16, 32]))
+                self.assertEqual(self.file("icon_%d.ico" % list_id), self.file("icon_%d.ico" % alarm_id))
+        self.assertEqual(len({self.file("icon_%d.ico" % i) for i in LIST_ICONS}), 4)
 
     def test_day_icons_differ_by_day_and_by_colour(self):
         pictures = {self.file("icon_%d.ico" % i) for i in DAY_IDS}

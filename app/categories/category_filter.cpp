@@ -23,6 +23,10 @@ CategoryFilter::CategoryFilter(const EventTable& table, const CategoryFilterSett
 }
 
 bool CategoryFilter::passes(const Event& e) const {
+    if (e.categories[0] == 0) {
+        if (emptyOutcome_ < 0) emptyOutcome_ = passesText(std::string()) ? 1 : 0;
+        return emptyOutcome_ == 1;
+    }
     return passesText(fieldText(e.categories));
 }
 

@@ -40,6 +40,8 @@ private:
     std::vector<bool> selected_;
     bool any_ = false;   // no table: every event passes
     mutable std::unordered_map<std::string, bool> cache_;
+    // Most events carry no categories: their outcome is kept apart.
+    mutable int8_t emptyOutcome_ = -1;   // -1 not decided yet, else 0 or 1
 };
 
 // One event against the table's list and the settings (no cache).

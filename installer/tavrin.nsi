@@ -25,6 +25,16 @@ Unicode true
 !define PUBLISHER "Dorvex Software"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Tavrin"
 !define OPEN_COMMAND '"$INSTDIR\Tavrin.exe" "%1"'
+; The Outlook add-in's COM class and its entry in Outlook's add-in list: the
+; entries hloaddin.dll's own registration writes, but under the install's
+; tree (SHCTX: HKCU for one user, HKLM for everyone), so that an install for
+; one user needs no rights over the machine's classes.
+!define ADDIN_CLSID "{08BD88E7-0F2C-4955-98F4-9C856A8D0541}"
+!define ADDIN_PROGID "TavrinAddinForOutlook"
+!define ADDIN_NAME "Tavrin Add-In for Outlook"
+!define ADDIN_CLSID_KEY "Software\Classes\CLSID\${ADDIN_CLSID}"
+!define ADDIN_PROGID_KEY "Software\Classes\${ADDIN_PROGID}"
+!define ADDIN_OUTLOOK_KEY "Software\Microsoft\Office\Outlook\Addins\${ADDIN_PROGID}"
 
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
@@ -84,7 +94,15 @@ Section "Tavrin (required)" SecProgram
   !endif
   !ifdef DLL_HLOADDIN
     File "${DLL_HLOADDIN}"
-    RegDLL "$INSTDIR\hloaddin.dll"
+    WriteRegStr SHCTX "${ADDIN_CLSID_KEY}" "" "${ADDIN_NAME}"
+    WriteRegStr SHCTX "${ADDIN_CLSID_KEY}\InprocServer32" "" "$INSTDIR\hloaddin.dll"
+    WriteRegStr SHCTX "${ADDIN_CLSID_KEY}\ProgID" "" "${ADDIN_PROGID}"
+    WriteRegStr SHCTX "${ADDIN_PROGID_KEY}" "" "${ADDIN_NAME}"
+    WriteRegStr SHCTX "${ADDIN_PROGID_KEY}\CLSID" "" "${ADDIN_CLSID}"
+    WriteRegDWORD SHCTX "${ADDIN_OUTLOOK_KEY}" "LoadBehavior" 3
+    WriteRegDWORD SHCTX "${ADDIN_OUTLOOK_KEY}" "CommandLineSafe" 0
+    WriteRegStr SHCTX "${ADDIN_OUTLOOK_KEY}" "FriendlyName" "${ADDIN_NAME}"
+    WriteRegStr SHCTX "${ADDIN_OUTLOOK_KEY}" "Description" "${ADDIN_NAME}"
   !endif
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
@@ -160,9 +178,13 @@ Function un.onInit
 FunctionEnd
 
 Section "Uninstall"
-  !ifdef DLL_HLOADDIN
-    UnRegDLL "$INSTDIR\hloaddin.dll"
-  !endif
+  ; The add-in's registration, while it still names this folder's library.
+  ReadRegStr $R0 SHCTX "${ADDIN_CLSID_KEY}\InprocServer32" ""
+  ${If} $R0 == "$INSTDIR\hloaddin.dll"
+    DeleteRegKey SHCTX "${ADDIN_CLSID_KEY}"
+    DeleteRegKey SHCTX "${ADDIN_PROGID_KEY}"
+    DeleteRegKey SHCTX "${ADDIN_OUTLOOK_KEY}"
+  ${EndIf}
   ; Only the program's own files: the data folder, a portable calendar beside
   ; the program and the settings stay.
   Delete "$INSTDIR\Tavrin.exe"

@@ -225,7 +225,8 @@ void onTypeChange(HWND dlg, EventDialog& d) {
 
 void onFrequency(HWND dlg, EventDialog& d) {
     StoredEvent& w = d.state.work;
-    openFrequencyDialog(d.host->instance, dlg, d.host->dialogId(IDD_EVENT_FREQUENCY), w);
+    openFrequencyDialog(d.host->instance, dlg, d.host->dialogId(IDD_EVENT_FREQUENCY), w,
+                        d.host->frequencyHelp);
     if (w.ev.type != Holiday && w.ev.frequency != OneTime) {
         keepEndDateAfterStart(w.ev);
         DateControls c = dateControlsOf(w);
@@ -369,6 +370,10 @@ INT_PTR CALLBACK eventDialogProc(HWND dlg, UINT message, WPARAM wParam, LPARAM l
     case kCloseRequestMessage:
         if (HWND f = frequencyDialogWindow()) SendMessageA(f, kCloseRequestMessage, 0, 0);
         EndDialog(dlg, IDCANCEL);
+        return TRUE;
+    case WM_HELP:
+        // F1 here or on one of the option pages (a page passes it up).
+        if (d && d->host->help) d->host->help();
         return TRUE;
     case WM_CONTEXTMENU:
         if (HWND(wParam) == GetDlgItem(dlg, IDC_EVENT_COMMENTS)) {

@@ -24,7 +24,8 @@ struct EventDialogHost {
     std::function<void(const OkOutcome& outcome, DialogMode mode, bool rebuildDueList)> saved;
     // Opens a link of the comments (only http, https and mailto reach it).
     std::function<void(const std::string& link)> openLink;
-    std::function<void()> help;
+    std::function<void()> help;            // "&Help" and F1, also on the option pages
+    std::function<void()> frequencyHelp;   // F1 in the Event Frequency dialog
     // The E-Mail page's "Config&ure..." and "Test" (see PageContext).
     std::function<void(HWND owner, int32_t type)> configureEmail;
     std::function<bool(HWND owner, const StoredEvent& work)> testEmail;

@@ -23,6 +23,7 @@ struct FrequencyDialog {
     StoredEvent backup;
     bool fillingPattern = false;
     int32_t shown = OneTime;   // the frequency whose set shows
+    std::function<void()> help;
 };
 
 const int kWeekdayBoxes[7] = {IDC_FREQ_WEEKLY_SUNDAY,   IDC_FREQ_WEEKLY_MONDAY, IDC_FREQ_WEEKLY_TUESDAY,
@@ -222,6 +223,9 @@ INT_PTR CALLBACK frequencyProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lPa
     case kCloseRequestMessage:
         if (d) endCancelled(dlg, *d);
         return TRUE;
+    case WM_HELP:
+        if (d && d->help) d->help();
+        return TRUE;
     case WM_COMMAND: {
         if (!d) return FALSE;
         int id = LOWORD(wParam), code = HIWORD(wParam);
@@ -285,9 +289,11 @@ INT_PTR CALLBACK frequencyProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lPa
 
 }  // namespace
 
-bool openFrequencyDialog(HINSTANCE instance, HWND owner, int dialogId, StoredEvent& work) {
+bool openFrequencyDialog(HINSTANCE instance, HWND owner, int dialogId, StoredEvent& work,
+                         const std::function<void()>& help) {
     FrequencyDialog d;
     d.work = &work;
+    d.help = help;
     INT_PTR r = DialogBoxParamA(instance, MAKEINTRESOURCEA(dialogId), owner, frequencyProc, LPARAM(&d));
     g_frequencyDialog = nullptr;
     return r == IDOK;

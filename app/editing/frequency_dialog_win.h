@@ -4,12 +4,15 @@
 
 #include <windows.h>
 
+#include <functional>
+
 #include "common/event_table.h"
 
 namespace tavrin::editing {
 
-// Modal over `owner`; true on OK.
-bool openFrequencyDialog(HINSTANCE instance, HWND owner, int dialogId, StoredEvent& work);
+// Modal over `owner`; true on OK. F1 calls `help` when there is one.
+bool openFrequencyDialog(HINSTANCE instance, HWND owner, int dialogId, StoredEvent& work,
+                         const std::function<void()>& help = {});
 // The open Event Frequency dialog, or null.
 HWND frequencyDialogWindow();
 

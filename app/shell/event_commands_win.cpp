@@ -8,6 +8,7 @@
 
 #include "app/editing/event_dialog_win.h"
 #include "app/settings/app_settings.h"
+#include "app/shell/logic/help_topics.h"
 
 namespace tavrin::shell {
 
@@ -48,7 +49,8 @@ editing::EventDialogHost& dialogHost(Program& p) {
         saveTable(q);
     };
     host.openLink = [](const std::string& link) { launch(*g_program, link, "", link); };
-    host.help = [] { openHelpContents(*g_program); };
+    host.help = [] { openHelpKeyword(*g_program, "events"); };
+    host.frequencyHelp = [] { openHelpAt(*g_program, helpTopicOf("Event Frequency")); };
     host.configureEmail = configureEmail;
     host.testEmail = testEmail;
     return host;

@@ -16,6 +16,7 @@
 #include "app/settings/preferences.h"
 #include "app/settings/window_placement_win.h"
 #include "app/shell/logic/commands.h"
+#include "app/shell/logic/help_topics.h"
 #include "common/occurrence.h"
 #include "menus_win.h"
 #include "resources/dialogs/find_events_ids.h"
@@ -237,6 +238,9 @@ INT_PTR CALLBACK optionsProc(HWND dlg, UINT message, WPARAM wParam, LPARAM) {
     case WM_CLOSE:
         SendMessageA(dlg, WM_COMMAND, IDOK, 0);
         return TRUE;
+    case WM_HELP:
+        openHelpAt(*g_program, helpTopicOf("Advanced Search In Options"));
+        return TRUE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK) {
             LRESULT sel = SendDlgItemMessageA(dlg, IDC_FIND_ACKTYPE, CB_GETCURSEL, 0, 0);
@@ -381,6 +385,9 @@ INT_PTR findMessage(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
         delete g_find;
         g_find = nullptr;
         return TRUE;
+    case WM_HELP:
+        openHelpKeyword(p, "find event");
+        return TRUE;
     case WM_CONTEXTMENU:
         if (HWND(wParam) == f->list) contextMenu(p, *f, {short(LOWORD(lParam)), short(HIWORD(lParam))});
         return TRUE;
@@ -389,7 +396,7 @@ INT_PTR findMessage(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
         case IDC_FIND_GO:
         case IDOK: runSearch(p, *f); break;
         case IDCANCEL: closeFind(*f); break;
-        case IDC_FIND_HELP: openHelpContents(p); break;
+        case IDC_FIND_HELP: openHelpKeyword(p, "find event"); break;
         case IDC_FIND_ADVANCED:
             DialogBoxParamA(p.instance, MAKEINTRESOURCEA(dialogId(IDD_FIND_OPTIONS)), dlg, optionsProc, 0);
             break;

@@ -282,10 +282,13 @@ INT_PTR CALLBACK aboutProc(HWND dlg, UINT message, WPARAM wParam, LPARAM) {
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDC_ABOUT_WEBPAGE: launch(*g_program, kHomePageAddress, "", kHomePageAddress); break;
-        case IDC_ABOUT_CONTACT: openHelpContents(*g_program); break;
+        case IDC_ABOUT_CONTACT: openHelpAt(*g_program, helpTopicOf("Contact")); break;
         case IDOK:
         case IDCANCEL: EndDialog(dlg, IDOK); break;
         }
+        return TRUE;
+    case WM_HELP:
+        openHelpAt(*g_program, helpTopicOf("About Tavrin"));
         return TRUE;
     case WM_DESTROY:
         if (large) DeleteObject(large);
@@ -336,7 +339,8 @@ void showFileProperties(Program& p) {
     FileProperties props =
         fileProperties(p.table, p.calendarFilePath, int32_t(p.listIds.size()),
                        [](const StoredEvent& s) { return listed(s.ev); }, userFileTimeFormat());
-    showFilePropertiesDialog(p.instance, p.mainWindow, dialogId(IDD_FILE_PROPERTIES), props);
+    showFilePropertiesDialog(p.instance, p.mainWindow, dialogId(IDD_FILE_PROPERTIES), props,
+                             [&p] { openHelpAt(p, helpTopicOf("File Properties")); });
 }
 
 void aboutBox(Program& p) {
@@ -357,6 +361,9 @@ INT_PTR CALLBACK confirmExitProc(HWND dlg, UINT message, WPARAM wParam, LPARAM) 
         }
         return TRUE;
     }
+    case WM_HELP:
+        openHelpAt(*g_program, helpTopicOf("Confirm Exit Prompt"));
+        return TRUE;
     }
     return FALSE;
 }
@@ -723,8 +730,9 @@ bool createMainWindowContents(HWND hwnd) {
     };
     h.askFutureNotifications = [](const std::string& text, const std::string& question) {
         Program& q = *g_program;
-        return askFutureNotificationsDialog(q.instance, q.mainWindow,
-                                            dialogId(IDD_FUTURE_NOTIFICATIONS), text, question);
+        return askFutureNotificationsDialog(
+            q.instance, q.mainWindow, dialogId(IDD_FUTURE_NOTIFICATIONS), text, question,
+            [&q] { openHelpKeyword(q, "future notification warning"); });
     };
     AlarmWindows::install(h, alarmScheduler(), hwnd);
     AlarmWindows::setHooks(alarmWindowHooks());
@@ -1108,6 +1116,9 @@ int startProgram(const std::string& commandLine, int showCommand) {
     Program program;
     g_program = &program;
     env().prompt = &program.prompt;
+    program.prompt.passwordHelp = [&program](HWND) {
+        openHelpAt(program, helpTopicOf("Password Required - Tavrin"));
+    };
     program.instance = GetModuleHandleA(nullptr);
 #ifdef TAVRIN_TEST_HOOKS
     // Test builds only: the clock reads the time from the file the test names.

@@ -22,12 +22,22 @@ SYSTEMTIME systemTime(const Date& d, int32_t hour = 0, int32_t minute = 0, int32
     return st;
 }
 
+struct PropertiesWindow {
+    const FileProperties* properties;
+    const std::function<void()>* help;
+};
+
+struct FileLocation {
+    std::string path;                 // for the "Open File Location" button
+    std::function<void()> help;
+};
+
 INT_PTR CALLBACK filePropertiesProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG: {
-        const auto& p = *reinterpret_cast<const FileProperties*>(lParam);
-        // The path is kept for the "Open File Location" button.
-        SetWindowLongPtrA(dlg, DWLP_USER, LONG_PTR(new std::string(p.fileName)));
+        const auto& w = *reinterpret_cast<const PropertiesWindow*>(lParam);
+        const FileProperties& p = *w.properties;
+        SetWindowLongPtrA(dlg, DWLP_USER, LONG_PTR(new FileLocation{p.fileName, *w.help}));
         const struct { int id; const std::string& text; } fields[] = {
             {IDC_PROP_FILENAME, p.fileName},   {IDC_PROP_EVENTS, p.events},
             {IDC_PROP_BIRTHDAYS, p.birthdays}, {IDC_PROP_ANNIVERSARIES, p.anniversaries},
@@ -42,16 +52,20 @@ INT_PTR CALLBACK filePropertiesProc(HWND dlg, UINT message, WPARAM wParam, LPARA
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDC_PROP_OPENLOCATION:
-            if (auto* path = reinterpret_cast<std::string*>(GetWindowLongPtrA(dlg, DWLP_USER)))
-                ShellExecuteA(dlg, "open", "explorer.exe", fileLocationArguments(*path).c_str(),
+            if (auto* location = reinterpret_cast<FileLocation*>(GetWindowLongPtrA(dlg, DWLP_USER)))
+                ShellExecuteA(dlg, "open", "explorer.exe", fileLocationArguments(location->path).c_str(),
                               nullptr, SW_SHOWNORMAL);
             return TRUE;
         case IDOK:
         case IDCANCEL: EndDialog(dlg, IDOK); return TRUE;
         }
         return FALSE;
+    case WM_HELP:
+        if (auto* location = reinterpret_cast<FileLocation*>(GetWindowLongPtrA(dlg, DWLP_USER)))
+            if (location->help) location->help();
+        return TRUE;
     case WM_DESTROY:
-        delete reinterpret_cast<std::string*>(GetWindowLongPtrA(dlg, DWLP_USER));
+        delete reinterpret_cast<FileLocation*>(GetWindowLongPtrA(dlg, DWLP_USER));
         SetWindowLongPtrA(dlg, DWLP_USER, 0);
         return FALSE;
     }
@@ -61,21 +75,30 @@ INT_PTR CALLBACK filePropertiesProc(HWND dlg, UINT message, WPARAM wParam, LPARA
 struct FutureQuestion {
     const std::string* text;
     const std::string* question;
+    const std::function<void()>* help;
 };
 
 INT_PTR CALLBACK futureNotificationsProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG: {
         const auto& q = *reinterpret_cast<const FutureQuestion*>(lParam);
+        SetWindowLongPtrA(dlg, DWLP_USER, LONG_PTR(q.help));
         SetDlgItemTextA(dlg, IDC_FUTURE_TEXT, q.text->c_str());
         SetDlgItemTextA(dlg, IDC_FUTURE_QUESTION, q.question->c_str());
-        // The help file is not part of this build.
-        EnableWindow(GetDlgItem(dlg, IDC_FUTURE_HELP), FALSE);
+        EnableWindow(GetDlgItem(dlg, IDC_FUTURE_HELP), *q.help ? TRUE : FALSE);
         SetForegroundWindow(dlg);
         return TRUE;
     }
+    case WM_HELP:
+        if (auto* help = reinterpret_cast<const std::function<void()>*>(GetWindowLongPtrA(dlg, DWLP_USER)))
+            if (*help) (*help)();
+        return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
+        case IDC_FUTURE_HELP:
+            if (auto* help = reinterpret_cast<const std::function<void()>*>(GetWindowLongPtrA(dlg, DWLP_USER)))
+                if (*help) (*help)();
+            return TRUE;
         case IDYES: EndDialog(dlg, IDYES); return TRUE;
         case IDNO:
         case IDCANCEL: EndDialog(dlg, IDNO); return TRUE;
@@ -107,14 +130,15 @@ FileTimeFormat userFileTimeFormat() {
 }
 
 void showFilePropertiesDialog(HINSTANCE instance, HWND owner, int dialogId,
-                              const FileProperties& properties) {
-    DialogBoxParamA(instance, MAKEINTRESOURCEA(dialogId), owner, filePropertiesProc,
-                    LPARAM(&properties));
+                              const FileProperties& properties, const std::function<void()>& help) {
+    PropertiesWindow w{&properties, &help};
+    DialogBoxParamA(instance, MAKEINTRESOURCEA(dialogId), owner, filePropertiesProc, LPARAM(&w));
 }
 
 bool askFutureNotificationsDialog(HINSTANCE instance, HWND owner, int dialogId,
-                                  const std::string& text, const std::string& question) {
-    FutureQuestion q{&text, &question};
+                                  const std::string& text, const std::string& question,
+                                  const std::function<void()>& help) {
+    FutureQuestion q{&text, &question, &help};
     return DialogBoxParamA(instance, MAKEINTRESOURCEA(dialogId), owner, futureNotificationsProc,
                            LPARAM(&q)) == IDYES;
 }

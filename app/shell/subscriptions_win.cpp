@@ -26,10 +26,7 @@ SubscriptionHost& subscriptionHost(Program& p) {
         calendarEventsChanged(p);
     };
     host.saveCalendar = [&p] { return saveTable(p); };
-    host.help = [&p] {
-        std::string file = p.programFolder + "Tavrin.chm";
-        launch(p, "hh.exe", helpTopicTarget(p.programFolder, helpTopicOf("Subscribe")), file);
-    };
+    host.help = [&p] { openHelpKeyword(p, "Subscription options"); };
     return host;
 }
 

@@ -31,7 +31,7 @@ PromptAnswer WinPrompt::show(const std::string& text, PromptButtons buttons, Pro
 
 bool WinPrompt::askPassword(const std::string&, bool, std::string& password) {
     HWND parent = owner && IsWindow(owner) ? owner : nullptr;
-    return askPasswordDialog(parent, settingInt("view", "dlgsize", 8), nullptr, password);
+    return askPasswordDialog(parent, settingInt("view", "dlgsize", 8), passwordHelp, password);
 }
 
 }  // namespace tavrin

@@ -50,6 +50,9 @@ INT_PTR CALLBACK passwordDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
             return TRUE;
         }
         break;
+    case WM_HELP:
+        if (data && data->onHelp) data->onHelp(dialog);
+        return TRUE;
     case WM_CLOSE:
         scrubEdit(dialog);
         EndDialog(dialog, 1);

@@ -115,6 +115,9 @@ INT_PTR CALLBACK editProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) 
             return TRUE;
         }
         return FALSE;
+    case WM_HELP:
+        if (st && st->host->help) st->host->help();
+        return TRUE;
     }
     return FALSE;
 }
@@ -153,6 +156,9 @@ void centreOnScreen(HWND dlg) {
 INT_PTR CALLBACK progressProc(HWND dlg, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* run = reinterpret_cast<UpdateRun*>(GetWindowLongPtrA(dlg, DWLP_USER));
     switch (message) {
+    case WM_HELP:
+        if (run && run->host->help) run->host->help();
+        return TRUE;
     case WM_INITDIALOG: {
         run = reinterpret_cast<UpdateRun*>(lParam);
         SetWindowLongPtrA(dlg, DWLP_USER, LONG_PTR(run));

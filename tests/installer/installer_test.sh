@@ -8,8 +8,13 @@
 #    entry and keeps the calendar.
 # 3. The silent uninstall removes the program, shortcuts, entry and handlers and
 #    leaves the calendar (mydata.bdy) alone.
-# 4. The portable package, unpacked, starts in portable mode: the calendar and
+# 4. An install for every user (/ALLUSERS) goes under Program Files with its
+#    entries under HKLM, and its uninstall removes them.
+# 5. The portable package, unpacked, starts in portable mode: the calendar and
 #    the preferences stay beside the program, the registry gets no settings.
+# When the build has the Outlook libraries, each install also registers the
+# add-in (its COM class and Outlook's add-in entry, in the install's tree) and
+# each uninstall removes it.
 set -uo pipefail
 build=$(realpath "$1"); root=$(realpath "$2")
 work=$build/installer-test
@@ -46,6 +51,33 @@ regdefault() {
   wine reg query "$1" /ve 2>/dev/null | tr -d '\r' | awk '/\(Default\)/ { $1 = ""; $2 = ""; sub(/^  /, ""); print }'
 }
 regkey_exists() { wine reg query "$1" >/dev/null 2>&1; }
+regkey_absent() { ! wine reg query "$1" >/dev/null 2>&1; }
+dword() { printf '0x%x' "$1"; }
+
+# The add-in's registration as the add-in library defines it: class, ProgID and
+# Outlook's add-in entry, under the tree of the install (HKCU or HKLM).
+addin_clsid='{08BD88E7-0F2C-4955-98F4-9C856A8D0541}'
+addin_progid=TavrinAddinForOutlook
+addin_name='Tavrin Add-In for Outlook'
+check_addin_registered() {   # <root> <install folder, Windows form>
+  local root=$1 dir=$2 clsid="$1\Software\Classes\CLSID\\$addin_clsid"
+  local outlook="$1\Software\Microsoft\Office\Outlook\Addins\\$addin_progid"
+  check "$root add-in class name" test "$(regdefault "$clsid")" = "$addin_name"
+  check "$root add-in server is the installed library" \
+    test "$(regdefault "$clsid\InprocServer32")" = "$dir\hloaddin.dll"
+  check "$root add-in class ProgID" test "$(regdefault "$clsid\ProgID")" = "$addin_progid"
+  check "$root add-in ProgID's class" \
+    test "$(regdefault "$root\Software\Classes\\$addin_progid\CLSID")" = "$addin_clsid"
+  check "$root Outlook loads the add-in at start" test "$(regval "$outlook" LoadBehavior)" = "$(dword 3)"
+  check "$root add-in CommandLineSafe" test "$(regval "$outlook" CommandLineSafe)" = "$(dword 0)"
+  check "$root add-in FriendlyName" test "$(regval "$outlook" FriendlyName)" = "$addin_name"
+}
+check_addin_removed() {   # <root>
+  check "$1 add-in class removed" regkey_absent "$1\Software\Classes\CLSID\\$addin_clsid"
+  check "$1 add-in ProgID removed" regkey_absent "$1\Software\Classes\\$addin_progid"
+  check "$1 Outlook add-in entry removed" \
+    regkey_absent "$1\Software\Microsoft\Office\Outlook\Addins\\$addin_progid"
+}
 sum() { sha256sum "$1" 2>/dev/null | cut -d' ' -f1; }
 # Starts a program and waits (bounded) until a file it writes at start-up
 # appears; true when it did and the program was still running then. The
@@ -79,6 +111,13 @@ done
 for f in "${built_libs[@]+"${built_libs[@]}"}"; do
   check "installed $f" test -f "$instdir_unix/$f"
 done
+has_addin=0
+case " ${built_libs[*]-} " in *" hloaddin.dll "*) has_addin=1 ;; esac
+if [ $has_addin = 1 ]; then
+  check_addin_registered HKCU "$instdir"
+  check "a one-user install leaves the machine's classes alone" \
+    regkey_absent "HKLM\Software\Classes\CLSID\\$addin_clsid"
+fi
 check "help file is the one built" cmp -s "$instdir_unix/Tavrin.chm" "$build/app/shell/Tavrin.chm"
 for lnk in Tavrin.lnk "Tavrin Help.lnk" "Uninstall Tavrin.lnk"; do
   check "Start menu shortcut $lnk" test -f "$menu/$lnk"
@@ -124,13 +163,47 @@ printf '@"%s\\uninstall.exe" /S _?=%s\r\n' "$instdir" "$instdir" >"$work/uninsta
 wine cmd /c "$(winepath -w "$work/uninstall.bat")" >/dev/null 2>&1; wineserver -w
 check "program removed" test ! -e "$instdir_unix/Tavrin.exe"
 check "help file removed" test ! -e "$instdir_unix/Tavrin.chm"
+for f in "${built_libs[@]+"${built_libs[@]}"}"; do
+  check "$f removed" test ! -e "$instdir_unix/$f"
+done
 check "shortcuts removed" test ! -e "$menu/Tavrin.lnk"
 check "Uninstall entry removed" bash -c "! wine reg query '$key' >/dev/null 2>&1"
 check ".ics handler removed" bash -c "! wine reg query 'HKCU\\Software\\Classes\\Tavrin.ics' >/dev/null 2>&1"
 check "webcal handler removed" bash -c "! wine reg query 'HKCU\\Software\\Classes\\webcal' >/dev/null 2>&1"
 check "calendar left alone" test "$(sum "$calendar")" = "$before"
+[ $has_addin = 1 ] && check_addin_removed HKCU
 
-# ---- 4. portable package -----------------------------------------------------
+# ---- 4. install for every user -----------------------------------------------
+wine "$setup" /S /ALLUSERS >/dev/null 2>&1; wineserver -w
+all_unix=$WINEPREFIX/drive_c/Program\ Files/Tavrin
+all_dir=$(winepath -w "$all_unix")
+all_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tavrin'
+all_menu=$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start\ Menu/Programs/Tavrin
+for f in Tavrin.exe Tavrin.chm uninstall.exe "${built_libs[@]+"${built_libs[@]}"}"; do
+  check "all users: installed $f under Program Files" test -f "$all_unix/$f"
+done
+check "all users: nothing in the user's Programs folder" test ! -e "$instdir_unix/Tavrin.exe"
+check "all users: Start menu shortcut for everyone" test -f "$all_menu/Tavrin.lnk"
+check "all users: Uninstall entry under HKLM" test "$(regval "$all_key" DisplayVersion)" = "$version"
+check "all users: InstallLocation" test "$(regval "$all_key" InstallLocation)" = "$all_dir"
+check "all users: no per-user Uninstall entry" regkey_absent "$key"
+if [ $has_addin = 1 ]; then
+  check_addin_registered HKLM "$all_dir"
+  check "all users: no per-user add-in entry" \
+    regkey_absent "HKCU\Software\Microsoft\Office\Outlook\Addins\\$addin_progid"
+fi
+printf '@"%s\\uninstall.exe" /S _?=%s\r\n' "$all_dir" "$all_dir" >"$work/uninstall-all.bat"
+wine cmd /c "$(winepath -w "$work/uninstall-all.bat")" >/dev/null 2>&1; wineserver -w
+check "all users: program removed" test ! -e "$all_unix/Tavrin.exe"
+for f in "${built_libs[@]+"${built_libs[@]}"}"; do
+  check "all users: $f removed" test ! -e "$all_unix/$f"
+done
+check "all users: shortcuts removed" test ! -e "$all_menu/Tavrin.lnk"
+check "all users: Uninstall entry removed" regkey_absent "$all_key"
+[ $has_addin = 1 ] && check_addin_removed HKLM
+check "all users: the calendar left alone" test "$(sum "$calendar")" = "$before"
+
+# ---- 5. portable package -----------------------------------------------------
 wineserver -k >/dev/null 2>&1; wineserver -w
 rm -rf "$WINEPREFIX"
 wineboot -i >/dev/null 2>&1; wineserver -w

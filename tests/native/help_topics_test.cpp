@@ -48,6 +48,12 @@ TEST(HelpTopics, WindowsOpenTheirPageAndOthersTheContents) {
         {"Year Calendar Fonts", "options_fonts.htm"},
         {"Subscribe", "options_subscribe.htm"},
         {"Sync", "options_sync.htm"},
+        {"Event Frequency", "frequency_dialog.htm"},
+        {"Advanced Search In Options", "find_events.htm"},
+        {"File Properties", "file_properties.htm"},
+        {"About Tavrin", "about.htm"},
+        {"Contact", "contact.htm"},
+        {"Confirm Exit Prompt", "options_prompts.htm"},
         {"subscribe", "index.htm"},   // captions match exactly
         {"", "index.htm"},
         {"No Such Window", "index.htm"},

@@ -47,7 +47,11 @@ const std::vector<HelpTopic>& helpTopics() {
         {"Sync", "options_sync.htm"},
         {"Subscribe", "options_subscribe.htm"},
         {"About Tavrin", "about.htm"},
+        {"Contact", "contact.htm"},   // the About box's "&Contact..." button
         {"File Properties", "file_properties.htm"},
+        {"Event Frequency", "frequency_dialog.htm"},
+        {"Advanced Search In Options", "find_events.htm"},
+        {"Confirm Exit Prompt", "options_prompts.htm"},   // the page that turns it off
     };
     return table;
 }

@@ -32,6 +32,35 @@ std::vector<DetailRow> detailRows(const Event& e, const Date& date, const Detail
 // The comment as printed: carriage returns removed.
 std::string printedComment(const std::string& comment);
 
+// How the detailed view breaks into pages (printer/detnewpage, detdontcross,
+// printdetdata).
+struct DetailPaging {
+    bool newPagePerEvent = false;   // every event starts a page
+    bool dontCross = true;          // an event that does not fit below the last one starts a page
+    bool newPagePerDate = false;    // an event of another date than the one before starts a page
+};
+// One event's printed block: the height of its text, the offsets inside it
+// where a page may end (ends of lines, ascending, the last one the height)
+// and the space left after it, which a page end swallows.
+struct DetailBlock {
+    int32_t height = 0;
+    std::vector<int32_t> breaks;
+    int32_t gap = 0;
+    Date date;
+};
+// A piece of one block on a page: offsets from .. to inside the block.
+struct DetailSegment {
+    size_t item = 0;
+    int32_t from = 0, to = 0;
+};
+using DetailPage = std::vector<DetailSegment>;
+// The pages of the blocks in a printable height of `room`. A block that is
+// taller than a page continues on the next one at a line end (a single line
+// taller than the page is cut), so no text is ever lost; every page holds
+// something. No blocks give one empty page.
+std::vector<DetailPage> paginateDetails(const std::vector<DetailBlock>& blocks, int32_t room,
+                                        const DetailPaging& paging);
+
 // The widest label, whose width in the bold detail font makes the label column.
 inline constexpr const char* kDetailLabelSample = "Frequency: ";
 

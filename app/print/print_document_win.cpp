@@ -216,29 +216,20 @@ void PrintDocument::prepareDetails(HDC dc) {
     detailBold_ = fontFrom(record, FW_BOLD, 1.0);
     detailTitle_ = fontFrom(record, FW_BOLD, 1.4);
     labelWidth_ = textWidth(dc, detailBold_, kDetailLabelSample);
-    detailPageStarts_.clear();
-    const int32_t room = area_.height();
-    int32_t used = 0;
-    for (size_t i = 0; i < details_.size(); ++i) {
-        const int32_t h = detailHeight(dc, details_[i]);
-        // A new page for the first event, for every event when asked, and for
-        // an event that would cross the page's end (unless it is the page's
-        // first: every page holds at least one, cut at the bottom).
-        const bool fresh = detailPageStarts_.empty() || options_.detailNewPage ||
-                           (used > 0 && used + h > room);
-        if (fresh) {
-            detailPageStarts_.push_back(i);
-            used = 0;
-        }
-        used += h;
-    }
-    pageCount_ = std::max<int64_t>(1, int64_t(detailPageStarts_.size()));
+    std::vector<DetailBlock> blocks;
+    for (const DetailItem& item : details_) blocks.push_back(drawDetail(dc, item, 0, false));
+    DetailPaging paging;
+    paging.newPagePerEvent = options_.detailNewPage;
+    paging.dontCross = options_.detailDontCross;
+    paging.newPagePerDate = options_.detailPagePerDate;
+    detailPages_ = paginateDetails(blocks, area_.height(), paging);
+    pageCount_ = int64_t(detailPages_.size());
 }
 
-int32_t PrintDocument::detailHeight(HDC dc, const DetailItem& item) { return drawDetail(dc, item, 0, false); }
-
-int32_t PrintDocument::drawDetail(HDC dc, const DetailItem& item, int32_t y0, bool draw) {
-    if (!source_.table || item.index < 0 || item.index >= source_.table->count()) return 0;
+DetailBlock PrintDocument::drawDetail(HDC dc, const DetailItem& item, int32_t y0, bool draw) {
+    DetailBlock block;
+    block.date = item.date;
+    if (!source_.table || item.index < 0 || item.index >= source_.table->count()) return block;
     const StoredEvent& e = source_.table->events[size_t(item.index)];
     const int32_t left = area_.left, right = area_.right;
     int32_t y = y0;
@@ -252,6 +243,7 @@ int32_t PrintDocument::drawDetail(HDC dc, const DetailItem& item, int32_t y0, bo
     const int32_t rule = std::max(1, page_.dpiY / 72);
     if (draw) fillRect(dc, RECT{left, y + rule, right, y + 2 * rule}, RGB(0, 0, 0));
     y += 3 * rule;
+    // A page may end after any row, but the name stays with the first one.
     for (const DetailRow& row : detailRows(e.ev, item.date, formats_)) {
         if (draw) {
             SelectObject(dc, detailBold_);
@@ -261,6 +253,7 @@ int32_t PrintDocument::drawDetail(HDC dc, const DetailItem& item, int32_t y0, bo
                        DT_LEFT | DT_SINGLELINE | DT_END_ELLIPSIS);
         }
         y += line;
+        block.breaks.push_back(y - y0);
     }
     const std::string comment = printedComment(e.comment);
     if (!comment.empty()) {
@@ -269,23 +262,34 @@ int32_t PrintDocument::drawDetail(HDC dc, const DetailItem& item, int32_t y0, bo
         DrawTextA(dc, comment.c_str(), int(comment.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
         r.right = right;
         if (draw) DrawTextA(dc, comment.c_str(), int(comment.size()), &r, DT_WORDBREAK | DT_NOPREFIX);
-        y = r.bottom;
+        // The wrapped lines are the font's height apart.
+        const int32_t pitch = std::max<int32_t>(1, body.tmHeight);
+        for (int32_t at = r.top + pitch; at < r.bottom; at += pitch) block.breaks.push_back(at - y0);
+        y = std::max<int32_t>(y, r.bottom);
     }
-    y += 2 * line;   // space before the next event
+    block.height = y - y0;
+    if (block.breaks.empty() || block.breaks.back() != block.height) block.breaks.push_back(block.height);
+    block.gap = 2 * line;   // space before the next event
     SelectObject(dc, old);
-    return y - y0;
+    return block;
 }
 
 void PrintDocument::drawDetailPage(HDC dc, int64_t index) {
-    if (detailPageStarts_.empty()) return;
-    const size_t first = detailPageStarts_[size_t(index)];
-    const size_t end = size_t(index) + 1 < detailPageStarts_.size() ? detailPageStarts_[size_t(index) + 1]
-                                                                    : details_.size();
+    if (index < 0 || size_t(index) >= detailPages_.size()) return;
     int saved = SaveDC(dc);
-    IntersectClipRect(dc, area_.left, area_.top, area_.right, area_.bottom);
     SetTextColor(dc, RGB(0, 0, 0));
     int32_t y = area_.top;
-    for (size_t i = first; i < end; ++i) y += drawDetail(dc, details_[i], y, true);
+    int32_t gap = 0;   // the space after the event above
+    for (const DetailSegment& g : detailPages_[size_t(index)]) {
+        y += gap;
+        // The piece from .. to of the event's block, shifted to y and clipped to it.
+        const int32_t bottom = std::min<int32_t>(area_.bottom, y + (g.to - g.from));
+        int inner = SaveDC(dc);
+        IntersectClipRect(dc, area_.left, y, area_.right, bottom);
+        gap = drawDetail(dc, details_[g.item], y - g.from, true).gap;
+        RestoreDC(dc, inner);
+        y += g.to - g.from;
+    }
     RestoreDC(dc, saved);
 }
 

@@ -45,6 +45,7 @@ struct PrintOptions {
     uint32_t shadeColor = 0xE6FFFF;
     bool detailNewPage = false;      // printer/detnewpage: each event on a page of its own
     bool detailDontCross = true;     // printer/detdontcross: an event is not split over pages
+    bool detailPagePerDate = false;  // printer/printdetdata: each date of the details starts a page
 };
 
 class PrintDocument {
@@ -72,8 +73,9 @@ private:
     void prepareDetails(HDC dc);
     void drawListPage(HDC dc, int64_t index);
     void drawDetailPage(HDC dc, int64_t index);
-    int32_t detailHeight(HDC dc, const DetailItem& item);
-    int32_t drawDetail(HDC dc, const DetailItem& item, int32_t y, bool draw);
+    // Draws (or only measures) one event's block with its top at y: the block's
+    // height, its line ends and the space after it.
+    DetailBlock drawDetail(HDC dc, const DetailItem& item, int32_t y, bool draw);
 
     PrintJob job_;
     PrintOptions options_;
@@ -95,9 +97,9 @@ private:
     std::vector<ListStrip> strips_;
     ListPagination pagination_;
     int32_t grid_ = 0, rowHeight_ = 0, headerRowHeight_ = 0;
-    // The details: the first item of every page.
+    // The details: the pieces of the events on every page.
     HFONT detailFont_ = nullptr, detailBold_ = nullptr, detailTitle_ = nullptr;
-    std::vector<size_t> detailPageStarts_;
+    std::vector<DetailPage> detailPages_;
     int32_t labelWidth_ = 0;
 
 public:

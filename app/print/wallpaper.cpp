@@ -28,6 +28,51 @@ bool equalIgnoringCase(const std::string& a, const std::string& b) {
 }
 }  // namespace
 
+WallpaperOptionsForm wallpaperOptionsForm(const WallpaperOptions& o) {
+    WallpaperOptionsForm f;
+    const int32_t values[4] = {o.placement.startx, o.placement.starty, o.placement.width, o.placement.height};
+    for (int i = 0; i < 4; ++i) f.percent[i] = std::to_string(values[i]);
+    f.showEvents = o.showEvents;
+    f.background = o.background & 0xFFFFFF;
+    return f;
+}
+
+std::optional<int32_t> parsePercentage(const std::string& text) {
+    size_t b = 0, e = text.size();
+    while (b < e && text[b] == ' ') ++b;
+    while (e > b && text[e - 1] == ' ') --e;
+    if (b == e || e - b > 3) return std::nullopt;
+    int32_t v = 0;
+    for (size_t i = b; i < e; ++i) {
+        if (text[i] < '0' || text[i] > '9') return std::nullopt;
+        v = v * 10 + (text[i] - '0');
+    }
+    if (!validPercentage(v)) return std::nullopt;
+    return v;
+}
+
+WallpaperOptionsOutcome applyWallpaperOptions(const WallpaperOptionsForm& form, WallpaperOptions& o) {
+    WallpaperOptionsOutcome out;
+    int32_t values[4];
+    for (int i = 0; i < 4; ++i) {
+        std::optional<int32_t> v = parsePercentage(form.percent[i]);
+        if (!v) {
+            out.refused = WallpaperOptionsForm::Field(i);
+            return out;
+        }
+        values[i] = *v;
+    }
+    WallpaperOptions next;
+    next.placement = {values[0], values[1], values[2], values[3]};
+    next.showEvents = form.showEvents;
+    next.background = form.background & 0xFFFFFF;
+    out.changed = next.placement.startx != o.placement.startx || next.placement.starty != o.placement.starty ||
+                  next.placement.width != o.placement.width || next.placement.height != o.placement.height ||
+                  next.showEvents != o.showEvents || next.background != (o.background & 0xFFFFFF);
+    o = next;
+    return out;
+}
+
 bool redrawAfterLoad(bool enabled, const WallpaperRecord& last, const std::string& dataPath,
                      const Date& shown, bool crossPastDays) {
     if (!enabled) return false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,33 @@ std::string wallpaperFileName(const std::string& dataFolder);
 // The Wallpaper Options dialog accepts 0 .. 100 in every field.
 inline bool validPercentage(int32_t v) { return v >= 0 && v <= 100; }
 inline constexpr const char* kPercentageMessage = "Please enter a percentage between 0 and 100 percent";
+
+// What the Wallpaper Options dialog edits (wallpaper/startx, starty, width,
+// height, showevents, background).
+struct WallpaperOptions {
+    WallpaperPlacement placement;
+    bool showEvents = true;
+    uint32_t background = 0x763B0A;   // 0x00BBGGRR
+};
+// The dialog's fields as typed: the four percentages as text.
+struct WallpaperOptionsForm {
+    enum Field { None = -1, Left, Top, Width, Height };
+    std::string percent[4];   // Left, Top, Width, Height
+    bool showEvents = true;
+    uint32_t background = 0x763B0A;
+};
+WallpaperOptionsForm wallpaperOptionsForm(const WallpaperOptions& o);
+// A field's number: decimal digits with spaces around them, 0 .. 100;
+// nothing for anything else (empty, signs, letters, too large).
+std::optional<int32_t> parsePercentage(const std::string& text);
+// OK: the first field (in the dialog's order) that is not a percentage is
+// refused and nothing is stored; otherwise the values are stored and
+// `changed` tells whether any of them differs from before.
+struct WallpaperOptionsOutcome {
+    WallpaperOptionsForm::Field refused = WallpaperOptionsForm::None;
+    bool changed = false;
+};
+WallpaperOptionsOutcome applyWallpaperOptions(const WallpaperOptionsForm& form, WallpaperOptions& o);
 
 // What the last drawing recorded (wallpaper/last_data_path, last_day,
 // last_month, last_year).

@@ -251,7 +251,8 @@ void runEventCommand(Program& p, int32_t id, int32_t index, const Date& date) {
         break;
     case panel::SaveEvent: exportEvents(p, {index}, false); break;
     case panel::MailEvent: forwardEvents(p, {index}); break;
-    case panel::PrintEvent: printEventAt(p, index, date); break;
+    case panel::PrintEvent:
+    case cmd::ViewPrint: printEventAt(p, index, date); break;
     case panel::CopyEvent: copyEvents(p, p.mainWindow, {index}); break;
     default: break;
     }

@@ -61,7 +61,7 @@ void configureCalendarViews(Program& p) {
     d.statusText = statusText;
     d.contextMenu = [](int32_t menuId, POINT screen, int32_t event, const Date& date) {
         Program& q = *g_program;
-        std::vector<MenuItem> items = dayPanelMenuItems(menuId);
+        std::vector<MenuItem> items = event >= 0 ? viewEventMenuItems(menuId) : dayPanelMenuItems(menuId);
         if (event < 0 && canPasteOnDay(q)) items.push_back(MenuItem{cmd::ViewPaste, "Paste", {}});
         HMENU menu = buildMenu(items, true);
         int32_t id = int32_t(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, 0,

@@ -237,9 +237,7 @@ bool googleConfigured() {
 
 void otherEnable(HWND page) {
     enable(page, IDC_OT_PURGEDAYS, checked(page, IDC_OT_PURGE));
-    // The wallpaper's own options dialog comes with the wallpaper drawing;
-    // until then its button stays disabled.
-    enable(page, IDC_OT_WPOPTIONS, false);
+    enable(page, IDC_OT_WPOPTIONS, checked(page, IDC_OT_WALLPAPER));
     enable(page, IDC_OT_ICONCOLOR, checked(page, IDC_OT_COLORIZE));
 }
 
@@ -259,7 +257,9 @@ void otherInit(HWND page) {
     otherEnable(page);
 }
 
-void otherCommand(HWND page, int, int code) {
+void otherCommand(HWND page, int id, int code) {
+    if (id == IDC_OT_WPOPTIONS && code == BN_CLICKED)
+        return wallpaperOptionsCommand(*g_program, GetAncestor(page, GA_ROOT));
     if (code == BN_CLICKED) otherEnable(page);
 }
 

@@ -25,7 +25,7 @@ print::PrintDialogHost dialogHost(Program& p) {
     print::PrintDialogHost h;
     h.instance = p.instance;
     h.dialogId = [](int base) { return dialogId(base); };
-    h.help = [](HWND) { openHelpContents(*g_program); };
+    h.help = [](HWND) { openHelpKeyword(*g_program, "printing"); };
     return h;
 }
 
@@ -43,6 +43,7 @@ print::PrintOptions printOptions() {
     o.shadeColor = uint32_t(s.listshadecolor);
     o.detailNewPage = s.detnewpage != 0;
     o.detailDontCross = s.detdontcross != 0;
+    o.detailPagePerDate = s.printdetdata != 0;
     return o;
 }
 

@@ -271,6 +271,9 @@ bool redrawWallpaper(Program& p);
 // After start-up and on every tick: the redraw a load or save asked for.
 void wallpaperTick(Program& p);
 void wallpaperDateChanged(Program& p, const Date& before, const Date& now);
+// The Other page's "Option&s...": the Wallpaper Options dialog; a change is
+// stored and drawn with the next tick.
+void wallpaperOptionsCommand(Program& p, HWND owner);
 
 // ---- Adding and editing events (event_commands_win.cpp) ----
 // The Event Information dialog for a new event on the date (minuteOfDay -1:

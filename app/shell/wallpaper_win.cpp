@@ -3,6 +3,7 @@
 // drawing from the main window's events, colours and fonts.
 #include "shell_win.h"
 
+#include "app/print/wallpaper_options_win.h"
 #include "app/print/wallpaper_win.h"
 #include "app/views/display_options.h"
 
@@ -67,6 +68,33 @@ void wallpaperTick(Program& p) {
 void wallpaperDateChanged(Program& p, const Date& before, const Date& now) {
     if (print::redrawAtDateChange(appSettings().wallpaper.enable != 0, before, now, crossesPastDays(p)))
         redrawWallpaper(p);
+}
+
+void wallpaperOptionsCommand(Program& p, HWND owner) {
+    AppSettings& s = appSettings();
+    AppSettings::Wallpaper& w = s.wallpaper;
+    print::WallpaperOptions o;
+    o.placement = {w.startx, w.starty, w.width, w.height};
+    o.showEvents = w.showevents != 0;
+    o.background = uint32_t(w.background) & 0xFFFFFF;
+    COLORREF custom[16] = {};
+    for (int i = 0; i < 16 && i < kCustomColors; ++i) custom[i] = COLORREF(s.windows.customColors[i]);
+    print::WallpaperOptionsHost host;
+    host.instance = p.instance;
+    host.dialogId = [](int base) { return dialogId(base); };
+    host.customColors = custom;
+    const bool changed = print::runWallpaperOptions(owner, host, o);
+    for (int i = 0; i < 16 && i < kCustomColors; ++i) s.windows.customColors[i] = int32_t(custom[i]);
+    if (!changed) return;
+    w.startx = o.placement.startx;
+    w.starty = o.placement.starty;
+    w.width = o.placement.width;
+    w.height = o.placement.height;
+    w.showevents = o.showEvents ? 1 : 0;
+    w.background = int32_t(o.background);
+    // Kept at once, as the dialog's OK promises; drawn with the next tick.
+    savePreferences(p);
+    p.wallpaperRedraw = true;
 }
 
 }  // namespace tavrin::shell

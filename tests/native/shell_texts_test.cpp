@@ -170,6 +170,7 @@ TEST(Texts, EveryCommandMenuAndStringTableText) {
         {"day panel, holiday (128)", dayPanelMenuItems(128), holidayPanel},
         {"day panel, day with events (132)", dayPanelMenuItems(132), {"&Add...", "&Print Day's Events"}},
         {"day panel, empty day (114)", dayPanelMenuItems(114), {"&Add..."}},
+        {"day and week views, event (134)", viewEventMenuItems(116), kEventPanel},
         {"day with events (133)", dayMenu(true, false), {"&Add...", "&Print Day's Events"}},
         {"empty day (115)", dayMenu(false, false), {"&Add..."}},
         {"empty day, pasteable", dayMenu(false, true), {"&Add...", "Paste"}},

@@ -105,7 +105,7 @@ std::map<int32_t, bool>& availability() {
         {panel::CopyEvent, true}, {cmd::Find, true}, {findcmd::CopyResults, true},
         {cmd::Options, true}, {cmd::ToolbarCustomize, true}, {cmd::WeekStartsOn, true},
         {cmd::Print, true}, {cmd::PageSetup, true}, {cmd::PrintDay, true}, {cmd::ListPrint, true},
-        {panel::PrintDay, true}, {panel::PrintEvent, true},
+        {panel::PrintDay, true}, {panel::PrintEvent, true}, {cmd::ViewPrint, true},
     };
     return a;
 }
@@ -200,6 +200,13 @@ std::vector<MenuItem> dayPanelMenuItems(int32_t menuId) {
     m.push_back(it(panel::PrintEvent, "&Print"));
     m.push_back(popup("iCalendar", {it(panel::MailEvent, "&Forward by E-mail"),
                                     it(panel::SaveEvent, "&Save to File...")}));
+    return m;
+}
+
+std::vector<MenuItem> viewEventMenuItems(int32_t menuId) {
+    std::vector<MenuItem> m = dayPanelMenuItems(menuId);
+    for (MenuItem& i : m)
+        if (i.id == panel::PrintEvent) i.id = cmd::ViewPrint;
     return m;
 }
 

@@ -67,6 +67,9 @@ enum : int32_t {
 };
 }  // namespace panel
 std::vector<MenuItem> dayPanelMenuItems(int32_t menuId);
+// The day and week views' menu 134 on an event: the panel's items, but its
+// Print is the views' own "&Print" (cmd::ViewPrint).
+std::vector<MenuItem> viewEventMenuItems(int32_t menuId);
 
 // The alarm window's context menus: 119 (a row not acknowledged), 124 (a row
 // acknowledged: undo instead of acknowledge), 438 (no row under the cursor).

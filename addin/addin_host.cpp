@@ -1,5 +1,7 @@
 #include "addin/addin_host.h"
 
+#include <cstdio>
+
 namespace tavrin {
 
 namespace {
@@ -80,11 +82,77 @@ ButtonAction buttonActionForTag(const std::string& tag) {
     return ButtonAction::None;
 }
 
+std::vector<ButtonSpec> toolbarButtons(double v) {
+    std::vector<ButtonSpec> b = {
+        {v >= 13 ? "Tavrin Sync" : "Tavrin", "tv standard sync button", "Synchronize Now"}};
+    if (v >= 13) {
+        b.push_back({"Tavrin Options", "tv standard options button", "Tavrin Options"});
+        b.push_back({"Tavrin Log", "tv standard log button", "Tavrin Log"});
+    }
+    return b;
+}
+
+std::vector<ButtonSpec> toolsMenuItems(double v) {
+    if (v >= 13) return {};
+    return {{"Synchronize with &Tavrin", "TavrinSync", ""},
+            {"Tavrin &Options...", "TavrinOptions", ""},
+            {"View Tavrin &Log...", "TavrinViewLog", ""}};
+}
+
+namespace {
+std::string printed(const char* format, int a, int b, int c, int d, int e, int f, int g) {
+    char buf[96];
+    snprintf(buf, sizeof buf, format, a, b, c, d, e, f, g);
+    return buf;
+}
+}  // namespace
+
+std::string addinLogSessionLine(const std::string& longDate, const LogStamp& t) {
+    char time[32];
+    snprintf(time, sizeof time, "%02u:%02u:%02u.%03u", unsigned(t.hour), unsigned(t.minute),
+             unsigned(t.second), unsigned(t.millisecond));
+    return "--- Build 22 " + longDate + " " + time + " ---\n";
+}
+
+std::string addinLogEntry(int32_t level, int32_t loggingLevel, const std::string& text, const LogStamp& t) {
+    if (level > loggingLevel || text.empty()) return {};
+    std::string body = text.size() > kAddinLogEntryMax ? text.substr(0, kAddinLogEntryMax) : text;
+    return printed("%d/%d/%d %02d:%02d:%02d.%03d: ", t.month, t.day, t.year, t.hour, t.minute, t.second,
+                   t.millisecond) +
+           body;
+}
+
+bool parseAutoSyncMinutes(const std::string& text, int32_t& minutes) {
+    if (text.empty() || text.size() > 6) return false;
+    int32_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    if (v < 1 || v > 999) return false;
+    minutes = v;
+    return true;
+}
+
+std::string logTextForDisplay(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+        out += text[i];
+    }
+    return out;
+}
+
 std::vector<RegistryEntry> addinRegistryEntries(const std::string& libraryPath) {
     const std::string progIdKey = kAddinProgId;
     return {
         {false, kClsidKey, "", false, kAddinName, 0},
         {false, kClsidKey + "\\InprocServer32", "", false, libraryPath, 0},
+        // The object lives in its caller's single-threaded apartment: without
+        // this value COM creates it in the process's first such apartment and
+        // hands every other caller a proxy that knows only IDispatch's slots.
+        {false, kClsidKey + "\\InprocServer32", "ThreadingModel", false, "Apartment", 0},
         {false, kClsidKey + "\\ProgID", "", false, kAddinProgId, 0},
         {false, progIdKey, "", false, kAddinName, 0},
         {false, progIdKey + "\\CLSID", "", false, kAddinClsid, 0},

@@ -47,6 +47,35 @@ std::string runFinishedLine(int32_t stype);
 enum class ButtonAction { None, Sync, Options, ViewLog };
 ButtonAction buttonActionForTag(const std::string& tag);
 
+// The buttons the add-in puts into Outlook, by Outlook's version: the
+// "Standard" toolbar always gets the sync button (from version 13 on also the
+// options and log buttons); below version 13 the "&Tools" menu gets the three
+// commands.
+struct ButtonSpec {
+    std::string caption, tag, tooltip;
+};
+std::vector<ButtonSpec> toolbarButtons(double outlookVersion);
+std::vector<ButtonSpec> toolsMenuItems(double outlookVersion);
+
+// The add-in log "Tavrin_OAI.log": the session's first line and each entry's
+// text (empty when the entry is not written: above the level, or empty).
+struct LogStamp {
+    int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
+};
+std::string addinLogSessionLine(const std::string& longDate, const LogStamp& t);
+std::string addinLogEntry(int32_t level, int32_t loggingLevel, const std::string& text, const LogStamp& t);
+constexpr size_t kAddinLogEntryMax = 8192;
+
+// The dialogs' rules. The minutes typed for the automatic sync: 1..999 (false otherwise).
+bool parseAutoSyncMinutes(const std::string& text, int32_t& minutes);
+// A category name the filter keeps: at most 29 characters.
+constexpr size_t kCategoryNameMax = 29;
+// The engine's log as the log dialog shows it: every line feed not preceded
+// by a carriage return becomes carriage return plus line feed.
+std::string logTextForDisplay(const std::string& text);
+// The warnings notice counts down from 30 seconds.
+constexpr int32_t kWarningsCountdownSeconds = 30;
+
 // The registry entries DllRegisterServer writes.
 struct RegistryEntry {
     bool perUser = false;       // HKEY_CURRENT_USER, else the classes root

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "addin/change_journal.h"
+#include "addin/dll/addin_dialogs_win.h"
 #include "addin/dll/addin_dll_win.h"
 #include "addin/record_api.h"
 #include "addin/record_id_table.h"
@@ -45,6 +46,13 @@ namespace {
 tavrin::RecordApi* g_run = nullptr;
 // What an export answers outside a run or when it fails unexpectedly.
 constexpr int kNoRun = tavrin::kRecordOutlookFailure;
+
+// The run reports to the status dialog, which shows the engine's status text
+// and handles Cancel whenever a record operation asks it to refresh.
+class StatusDialogHost : public tavrin::RecordApiHost {
+public:
+    void refreshStatus() override { tavrin::addin_ui::refreshStatus(); }
+};
 
 template <class F> int guarded(F f) {
     if (!g_run) return kNoRun;
@@ -105,7 +113,7 @@ int HlRunSync(void* session, const char* dataFolder, int syncType, char* statusT
         tavrin::ChangeList changes;
         if (tavrin::loadChangeList(folder + "moddel.trk", changes) == tavrin::TrackRead::Error)
             return kNoRun;
-        tavrin::RecordApiHost host;
+        StatusDialogHost host;
         tavrin::RecordApi api(*static_cast<tavrin::ol::Session*>(session), ids, changes, host);
         api.journalPath = folder + "moddel.trk";
         api.commentMap = tavrin::prefStore().ReadPrefInt("outlook", "commentmap", 0);

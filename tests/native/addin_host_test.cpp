@@ -124,6 +124,7 @@ TEST(AddinHost, RegistryEntriesNameTheLibraryAndTheTreesCoverThemAll) {
     const std::string clsid = "HKCR\\CLSID\\{08BD88E7-0F2C-4955-98F4-9C856A8D0541}";
     EXPECT_EQ(byKey.at(clsid + "|").text, "Tavrin Add-In for Outlook");
     EXPECT_EQ(byKey.at(clsid + "\\InprocServer32|").text, "C:\\Tavrin\\hloaddin.dll");
+    EXPECT_EQ(byKey.at(clsid + "\\InprocServer32|ThreadingModel").text, "Apartment");
     EXPECT_EQ(byKey.at(clsid + "\\ProgID|").text, "TavrinAddinForOutlook");
     EXPECT_EQ(byKey.at("HKCR\\TavrinAddinForOutlook\\CLSID|").text,
               "{08BD88E7-0F2C-4955-98F4-9C856A8D0541}");
@@ -141,6 +142,93 @@ TEST(AddinHost, RegistryEntriesNameTheLibraryAndTheTreesCoverThemAll) {
             covered |= perUser == e.perUser && e.key.rfind(tree, 0) == 0;
         EXPECT_TRUE(covered) << e.key;
     }
+}
+
+}  // namespace
+
+namespace {
+
+using tavrin::ButtonSpec;
+
+std::vector<std::string> tags(const std::vector<ButtonSpec>& b) {
+    std::vector<std::string> out;
+    for (const ButtonSpec& s : b) out.push_back(s.caption + "|" + s.tag + "|" + s.tooltip);
+    return out;
+}
+
+TEST(AddinHost, ButtonsFollowOutlooksVersion) {
+    using V = std::vector<std::string>;
+    struct Case {
+        double version;
+        V toolbar, menu;
+    };
+    const V oldMenu = {"Synchronize with &Tavrin|TavrinSync|", "Tavrin &Options...|TavrinOptions|",
+                       "View Tavrin &Log...|TavrinViewLog|"};
+    const V newBar = {"Tavrin Sync|tv standard sync button|Synchronize Now",
+                      "Tavrin Options|tv standard options button|Tavrin Options",
+                      "Tavrin Log|tv standard log button|Tavrin Log"};
+    const Case cases[] = {
+        {9.0, {"Tavrin|tv standard sync button|Synchronize Now"}, oldMenu},
+        {11.0, {"Tavrin|tv standard sync button|Synchronize Now"}, oldMenu},
+        {12.9, {"Tavrin|tv standard sync button|Synchronize Now"}, oldMenu},
+        {13.0, newBar, {}},
+        {14.0, newBar, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(tags(tavrin::toolbarButtons(c.version)), c.toolbar) << c.version;
+        EXPECT_EQ(tags(tavrin::toolsMenuItems(c.version)), c.menu) << c.version;
+    }
+    // Every tag leads to its command.
+    for (double v : {11.0, 14.0}) {
+        for (const ButtonSpec& b : tavrin::toolbarButtons(v))
+            EXPECT_NE(tavrin::buttonActionForTag(b.tag), tavrin::ButtonAction::None) << b.tag;
+        for (const ButtonSpec& b : tavrin::toolsMenuItems(v))
+            EXPECT_NE(tavrin::buttonActionForTag(b.tag), tavrin::ButtonAction::None) << b.tag;
+    }
+}
+
+TEST(AddinHost, LogEntriesCarryTheLocalStampAndKeepToTheLevel) {
+    tavrin::LogStamp t{2026, 3, 7, 9, 5, 4, 21};
+    EXPECT_EQ(tavrin::addinLogSessionLine("Saturday, March 07, 2026", t),
+              "--- Build 22 Saturday, March 07, 2026 09:05:04.021 ---\n");
+    EXPECT_EQ(tavrin::addinLogEntry(1, 1, "load_eid failed\n", t), "3/7/2026 09:05:04.021: load_eid failed\n");
+    EXPECT_EQ(tavrin::addinLogEntry(2, 1, "OnStartupComplete Step 1\n", t), "");
+    EXPECT_EQ(tavrin::addinLogEntry(2, 2, "OnStartupComplete Step 1\n", t),
+              "3/7/2026 09:05:04.021: OnStartupComplete Step 1\n");
+    EXPECT_EQ(tavrin::addinLogEntry(1, 0, "error\n", t), "");
+    EXPECT_EQ(tavrin::addinLogEntry(1, 2, "", t), "");
+    // An entry is cut to 8192 characters.
+    std::string longText(9000, 'x');
+    std::string entry = tavrin::addinLogEntry(1, 1, longText, t);
+    EXPECT_EQ(entry.size(), std::string("3/7/2026 09:05:04.021: ").size() + 8192);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AddinHost, AutoSyncMinutesAreOneTo999) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int32_t minutes;
+    };
+    const Case cases[] = {{"1", true, 1},     {"10", true, 10},  {"999", true, 999}, {"0", false, 0},
+                          {"1000", false, 0}, {"", false, 0},    {"-5", false, 0},   {"12a", false, 0},
+                          {"007", true, 7},   {"99999999", false, 0}};
+    for (const Case& c : cases) {
+        int32_t m = -1;
+        EXPECT_EQ(tavrin::parseAutoSyncMinutes(c.text, m), c.ok) << c.text;
+        if (c.ok) EXPECT_EQ(m, c.minutes) << c.text;
+        else EXPECT_EQ(m, -1) << c.text;
+    }
+}
+
+TEST(AddinHost, TheLogDialogShowsEveryLineEndAsCarriageReturnLineFeed) {
+    EXPECT_EQ(tavrin::logTextForDisplay("a\nb\r\nc\n"), "a\r\nb\r\nc\r\n");
+    EXPECT_EQ(tavrin::logTextForDisplay("\n\n"), "\r\n\r\n");
+    EXPECT_EQ(tavrin::logTextForDisplay("no end"), "no end");
+    EXPECT_EQ(tavrin::logTextForDisplay("\r\r\n"), "\r\r\n");
 }
 
 }  // namespace

@@ -7,10 +7,14 @@
 #include <ole2.h>
 
 #include <string>
+#include <vector>
 
+#include "addin/dll/addin_interface_win.h"
 #include "driver/driver.h"
 
 using namespace tavrin::driver;
+using tavrin::addin_com::AddinInterface;
+using tavrin::addin_com::kIidAddinInterface;
 
 namespace {
 
@@ -45,6 +49,69 @@ int regsvr32(const std::string& arguments) {
     return p.wait(kWait);
 }
 
+// The host's Application object as the add-in sees it: late-bound, answering
+// only "Version"; it records every name the add-in looks up and counts the
+// references the add-in holds.
+class FakeApplication : public IDispatch {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch)) {
+            *out = static_cast<IDispatch*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(++refs); }
+    ULONG STDMETHODCALLTYPE Release() override { return ULONG(--refs); }
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override {
+        *n = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID,
+                                            DISPID* ids) override {
+        for (UINT i = 0; i < count; ++i) {
+            char name[128] = {};
+            WideCharToMultiByte(CP_ACP, 0, names[i], -1, name, sizeof name - 1, nullptr, nullptr);
+            asked.push_back(name);
+            ids[i] = DISPID_UNKNOWN;
+        }
+        if (count == 1 && lstrcmpiW(names[0], L"Version") == 0) {
+            ids[0] = kVersionId;
+            return S_OK;
+        }
+        return DISP_E_UNKNOWNNAME;
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS*, VARIANT* result,
+                                     EXCEPINFO*, UINT*) override {
+        if (id != kVersionId || !(flags & DISPATCH_PROPERTYGET) || !result) return DISP_E_MEMBERNOTFOUND;
+        ++versionReads;
+        VariantInit(result);
+        result->vt = VT_BSTR;
+        result->bstrVal = SysAllocString(L"14.0.0.4760");
+        return S_OK;
+    }
+    bool askedFor(const std::string& name) const {
+        for (const std::string& n : asked)
+            if (lstrcmpiA(n.c_str(), name.c_str()) == 0) return true;
+        return false;
+    }
+
+    static constexpr DISPID kVersionId = 11;
+    LONG refs = 1;
+    int versionReads = 0;
+    std::vector<std::string> asked;
+};
+
+// Whether an address lies inside the image of a loaded module.
+bool insideModule(const void* address, HMODULE module) {
+    MEMORY_BASIC_INFORMATION info{};
+    if (!VirtualQuery(address, &info, sizeof info)) return false;
+    return info.AllocationBase == module;
+}
+
 class AddinCom : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -71,6 +138,8 @@ TEST_F(AddinCom, RegistersUnderTheClassIdAndTheUsersOfficeKeyAndUnregistersCompl
     EXPECT_EQ(regText(HKEY_CLASSES_ROOT, kClsidKey, nullptr), "Tavrin Add-In for Outlook");
     EXPECT_EQ(lstrcmpiA(regText(HKEY_CLASSES_ROOT, std::string(kClsidKey) + "\\InprocServer32", nullptr).c_str(),
                         dll.c_str()), 0);
+    EXPECT_EQ(regText(HKEY_CLASSES_ROOT, std::string(kClsidKey) + "\\InprocServer32", "ThreadingModel"),
+              "Apartment");
     EXPECT_EQ(regText(HKEY_CLASSES_ROOT, std::string(kClsidKey) + "\\ProgID", nullptr), "TavrinAddinForOutlook");
     EXPECT_EQ(regText(HKEY_CLASSES_ROOT, "TavrinAddinForOutlook\\CLSID", nullptr),
               "{08BD88E7-0F2C-4955-98F4-9C856A8D0541}");
@@ -116,4 +185,68 @@ TEST_F(AddinCom, TheFactoryRefusesAggregationAndHoldsTheLibraryWhileLocked) {
     ASSERT_TRUE(get);
     void* none = nullptr;
     EXPECT_EQ(get(IID_IDispatch, IID_IClassFactory, &none), CLASS_E_CLASSNOTAVAILABLE);
+}
+
+// Outlook creates the add-in by its class ID on its user-interface thread (a
+// single-threaded apartment) and calls the add-in interface's own slots. The
+// object must come back as itself, not as a proxy that knows only IDispatch.
+TEST_F(AddinCom, CreatedByClassIdTheAddinIsCalledDirectlyThroughEveryConnectionMethod) {
+    AddinInterface* addin = nullptr;
+    ASSERT_EQ(CoCreateInstance(kClsid, nullptr, CLSCTX_INPROC_SERVER, kIidAddinInterface,
+                               reinterpret_cast<void**>(&addin)),
+              S_OK);
+    ASSERT_TRUE(addin);
+    HMODULE library = GetModuleHandleA("hloaddin.dll");
+    ASSERT_TRUE(library);
+    // The object and its function table are the library's own.
+    EXPECT_TRUE(insideModule(*reinterpret_cast<void**>(addin), library));
+    IDispatch* asDispatch = nullptr;
+    ASSERT_EQ(addin->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&asDispatch)), S_OK);
+    EXPECT_EQ(static_cast<void*>(asDispatch), static_cast<void*>(addin));
+    asDispatch->Release();
+    // The dispatch half refuses every call.
+    UINT typeInfos = 7;
+    EXPECT_TRUE(FAILED(addin->GetTypeInfoCount(&typeInfos)));
+
+    CanUnload unloadable = canUnload();
+    ASSERT_TRUE(unloadable);
+    EXPECT_EQ(unloadable(), S_FALSE);
+
+    FakeApplication app;
+    SAFEARRAY* custom = nullptr;
+    // Connected while the host starts: the add-in keeps the application and
+    // waits for the start-up to complete before it reads anything.
+    EXPECT_EQ(addin->OnConnection(&app, tavrin::addin_com::kConnectAtStartup, nullptr, &custom), S_OK);
+    EXPECT_EQ(app.refs, 2);
+    EXPECT_EQ(app.versionReads, 0);
+    EXPECT_EQ(addin->OnAddInsUpdate(&custom), S_OK);
+    EXPECT_EQ(addin->OnStartupComplete(&custom), S_OK);
+    EXPECT_TRUE(app.askedFor("Version"));
+    EXPECT_EQ(app.versionReads, 1);
+    EXPECT_EQ(addin->OnBeginShutdown(&custom), S_OK);
+    EXPECT_EQ(addin->OnDisconnection(0, &custom), S_OK);
+    EXPECT_EQ(app.refs, 1);   // the application is released
+
+    EXPECT_EQ(unloadable(), S_FALSE);   // the add-in object still exists
+    EXPECT_EQ(addin->Release(), 0u);
+    EXPECT_EQ(unloadable(), S_OK);
+}
+
+// Connected after the host's start-up (any mode but the start-up one), the
+// add-in starts at once; removed by the user, it shuts down and lets go.
+TEST_F(AddinCom, ConnectedLaterTheAddinStartsAtOnce) {
+    for (int mode : {0, 2, 3}) {
+        SCOPED_TRACE(mode);
+        AddinInterface* addin = nullptr;
+        ASSERT_EQ(CoCreateInstance(kClsid, nullptr, CLSCTX_INPROC_SERVER, kIidAddinInterface,
+                                   reinterpret_cast<void**>(&addin)),
+                  S_OK);
+        FakeApplication app;
+        SAFEARRAY* custom = nullptr;
+        EXPECT_EQ(addin->OnConnection(&app, mode, nullptr, &custom), S_OK);
+        EXPECT_EQ(app.versionReads, 1);
+        EXPECT_EQ(addin->OnDisconnection(1, &custom), S_OK);
+        EXPECT_EQ(app.refs, 1);
+        addin->Release();
+    }
 }

@@ -8,6 +8,7 @@
 #include "app/ical/ical_export.h"
 #include "app/shell/logic/commands.h"
 #include "app/shell/logic/main_window_rules.h"
+#include "app/shell/logic/options_appearance.h"
 #include "app/shell/logic/view_font_settings.h"
 #include "app/views/calendar_keys.h"
 #include "app/views/display_options.h"
@@ -108,15 +109,12 @@ void applyViewSwitch(Program& p, const views::ViewSwitch& s) {
     InvalidateRect(p.mainWindow, nullptr, TRUE);
 }
 
-// The calendar colours: the Windows scheme follows the system colours.
+// The calendar colours: the Windows scheme follows the system colours; the
+// others are read from their keys by name.
 views::ColorSet calendarColors() {
-    views::ColorSet colors = views::DeriveWindowsSchemeColors(views::readSystemColors());
-    if (appSettings().windows.colorScheme != views::kWindowsScheme) {
-        for (size_t i = 0; i < colors.colors.size() && i < size_t(kColorCount); ++i)
-            colors.colors[i] = uint32_t(appSettings().windows.colors[i]) & 0xFFFFFF;
-        colors.scheme = appSettings().windows.colorScheme;
-    }
-    return colors;
+    if (appSettings().windows.colorScheme == views::kWindowsScheme)
+        return views::DeriveWindowsSchemeColors(views::readSystemColors());
+    return options::colorSetFromSettings(appSettings());
 }
 
 // The drop-down lists take no typed characters; their arrow and page keys

@@ -24,6 +24,7 @@
 #include "app/shell/logic/help_topics.h"
 #include "app/shell/logic/options_sheet.h"
 #include "app/shell/logic/main_window_rules.h"
+#include "app/shell/logic/options_appearance.h"
 #include "app/shell/logic/startup_args.h"
 #include "app/shell/logic/view_font_settings.h"
 #include "app/ical/ical_dialogs.h"
@@ -154,9 +155,7 @@ void loadPreferences(Program& p) {
     // The default colours are the Windows scheme's, derived from the system
     // colours; stored ones replace them.
     views::ColorSet scheme = views::DeriveWindowsSchemeColors(views::readSystemColors());
-    for (size_t i = 0; i < scheme.colors.size() && i < size_t(kColorCount); ++i)
-        appSettings().windows.colors[i] = int32_t(scheme.colors[i]);
-    appSettings().windows.colorScheme = scheme.scheme;
+    options::storeColorSet(scheme, appSettings());
     // The default view fonts likewise; stored ones replace them.
     storeViewFonts(views::defaultViewFonts(views::screenPixelsPerInch()), appSettings());
     LoadReport& report = p.preferencesLoaded;

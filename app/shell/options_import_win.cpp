@@ -7,6 +7,7 @@
 #include <shlwapi.h>
 
 #include "app/alarms/alarm_scheduler.h"
+#include "app/categories/category_dialogs_win.h"
 #include "app/ical/ical_import.h"
 #include "app/shell/logic/default_handlers.h"
 #include "app/shell/logic/moon_phase_events.h"
@@ -46,6 +47,17 @@ void setPickerDate(HWND dialog, int id, const Date& d) {
     SendDlgItemMessageA(dialog, id, DTM_SETSYSTEMTIME, GDT_VALID, LPARAM(&t));
 }
 
+// "Categories...": the category chooser on the field's text; what it
+// chooses replaces the text.
+void chooseCategoriesInto(HWND dialog, int field) {
+    char text[256] = {};
+    GetDlgItemTextA(dialog, field, text, sizeof text);
+    std::string chosen = cleanedCategoryText(text);
+    bool renamed = false;
+    if (categories::selectCategories(dialog, chosen, &renamed) || renamed)
+        SetDlgItemTextA(dialog, field, chosen.c_str());
+}
+
 INT_PTR CALLBACK moonPhasesProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_INITDIALOG: {
@@ -56,11 +68,13 @@ INT_PTR CALLBACK moonPhasesProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         setPickerDate(dialog, IDC_MO_TO, r.to);
         SendDlgItemMessageA(dialog, IDC_MO_CATEGORY, EM_LIMITTEXT, 255, 0);
         SetDlgItemTextA(dialog, IDC_MO_CATEGORY, r.category.c_str());
-        // The category chooser comes with the categories dialogs.
-        EnableWindow(GetDlgItem(dialog, IDC_MO_CATEGORIES), FALSE);
         return TRUE;
     }
     case WM_COMMAND:
+        if (LOWORD(wParam) == IDC_MO_CATEGORIES && HIWORD(wParam) == BN_CLICKED) {
+            chooseCategoriesInto(dialog, IDC_MO_CATEGORY);
+            return TRUE;
+        }
         if (LOWORD(wParam) == IDCANCEL) {
             EndDialog(dialog, 0);
             return TRUE;
@@ -159,8 +173,6 @@ void importInit(HWND page) {
     SendDlgItemMessageA(page, IDC_IM_CATEGORY, EM_LIMITTEXT, 255, 0);
     for (const char* t : kYearlyTexts) SendDlgItemMessageA(page, IDC_IM_YEARLY, CB_ADDSTRING, 0, LPARAM(t));
     SendDlgItemMessageA(page, IDC_IM_YEARLY, CB_SETCURSEL, 2, 0);
-    // The category chooser comes with the categories dialogs.
-    EnableWindow(GetDlgItem(page, IDC_IM_CATEGORIES), FALSE);
     showHandlers(page);
 }
 
@@ -186,6 +198,7 @@ void importCommand(HWND page, int id, int code) {
         break;
     }
     case IDC_IM_FILE: importFile(page); break;
+    case IDC_IM_CATEGORIES: chooseCategoriesInto(page, IDC_IM_CATEGORY); break;
     case IDC_IM_MAKE_DEFAULT:
         if (!makeDefaultHandler())
             showMessage("Unable to register Tavrin as the default iCalendar handler.",

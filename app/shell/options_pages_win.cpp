@@ -50,7 +50,17 @@ int32_t comboIndex(HWND page, int id) {
     return r == CB_ERR ? 0 : int32_t(r);
 }
 
+// A time picker shows hours and minutes in the user's short time format
+// (no seconds: the settings keep none).
+void showWithoutSeconds(HWND picker) {
+    char format[80] = {};
+    if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SSHORTTIME, format, sizeof format) <= 1)
+        lstrcpynA(format, "h:mm tt", sizeof format);
+    SendMessageA(picker, DTM_SETFORMATA, 0, LPARAM(format));
+}
+
 void setPickerMinutes(HWND page, int id, int32_t minutes) {
+    showWithoutSeconds(GetDlgItem(page, id));
     SYSTEMTIME t{};
     GetLocalTime(&t);
     t.wHour = WORD(minutes / 60);
@@ -195,6 +205,8 @@ void newEventCommand(HWND page, int id, int code) {
         browseFile(page, IDC_NE_SOUNDFILE, "Select Sound File", "Sound Files (*.wav)", "*.wav");
         break;
     case IDC_NE_SOUNDTEST: testSound(page, IDC_NE_SOUNDFILE); break;
+    // The mail settings a new event's reminder is sent with (regular events).
+    case IDC_NE_CONFIGURE: configureEmail(GetParent(page), 1); break;
     case IDC_NE_INCBROWSE:
         browseFile(page, IDC_NE_INCFILE, "Select File to Include", "Text Files (*.txt)", "*.txt");
         break;
@@ -464,6 +476,10 @@ const OptionsPageHandlers kDisplay{displayInit, nullptr, displayApply};
 
 const OptionsPageHandlers* optionsPageHandlers(PageId id) {
     switch (id) {
+    case PageId::DayWeekFonts:
+    case PageId::MonthFonts:
+    case PageId::YearFonts:
+    case PageId::Colors: return &appearancePageHandlers(id);
     case PageId::Prompts: return &kPrompts;
     case PageId::Toolbar: return &kToolbar;
     case PageId::Password: return &kPassword;

@@ -18,6 +18,7 @@ namespace tavrin::shell {
 namespace {
 
 constexpr UINT kFocusField = WM_APP + 40;   // wParam: the control that takes the focus
+constexpr UINT kPageChanged = WM_APP + 41;  // a push button brought back a new value
 
 struct SheetState;
 
@@ -142,6 +143,9 @@ INT_PTR CALLBACK pageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
         }
         return TRUE;
     }
+    case kPageChanged:
+        if (PageContext* c = contextOf(page)) markChanged(page, *c);
+        return TRUE;
     case WM_HELP:
         if (PageContext* c = contextOf(page)) openPageHelp(*c);
         return TRUE;
@@ -150,6 +154,8 @@ INT_PTR CALLBACK pageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 }  // namespace
+
+void markOptionsPageChanged(HWND page) { SendMessageA(page, kPageChanged, 0, 0); }
 
 void openOptionsSheet(Program& p, int32_t requestedPage) {
     if (env().busy.googleSync) {
@@ -199,6 +205,7 @@ void openOptionsSheet(Program& p, int32_t requestedPage) {
 void relayoutAfterOptions(Program& p) {
     p.monthConfig.prefs = views::readViewPreferences(p.monthConfig.prefs);
     p.monthConfig.colors = calendarColors();
+    if (p.fonts) p.monthConfig.fonts = views::monthFontsOf(*p.fonts);
     p.month.configure(p.monthConfig);
     configureCalendarViews(p);
     calendarEventsChanged(p);

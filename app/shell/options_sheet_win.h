@@ -26,6 +26,8 @@ struct OptionsPageHandlers {
     PageApplyOutcome (*apply)(HWND page);
 };
 
+// The three fonts pages and the Colors page (options_appearance_win.cpp).
+const OptionsPageHandlers& appearancePageHandlers(options::PageId id);
 // The Import page (options_import_win.cpp).
 const OptionsPageHandlers& importPageHandlers();
 // The Subscribe page (subscriptions_win.cpp).
@@ -33,6 +35,10 @@ const OptionsPageHandlers& subscribePageHandlers();
 
 // The handlers of a page, null when this program has no such page yet.
 const OptionsPageHandlers* optionsPageHandlers(options::PageId id);
+
+// A page's push button brought back a new value (a chosen font or colour,
+// restored defaults): the page is marked changed and applies on OK.
+void markOptionsPageChanged(HWND page);
 
 // Opens the sheet at the page of index `requestedPage` of the complete sheet
 // (the first page when it is not shown). Refused while a Google sync runs.

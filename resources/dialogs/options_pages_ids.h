@@ -4,6 +4,23 @@
 #ifndef TAVRIN_OPTIONS_PAGES_IDS_H
 #define TAVRIN_OPTIONS_PAGES_IDS_H
 
+/* The three fonts pages share their control ids: a button and a sample per
+   font, in the page's order. */
+#define IDD_OPT_DWFONTS        2032
+#define IDD_OPT_MONTHFONTS     2012
+#define IDD_OPT_YEARFONTS      2011
+#define IDC_FO_BUTTON0         1000   /* up to five buttons, 1000 .. 1004 */
+#define IDC_FO_SAMPLE0         1010   /* their samples, 1010 .. 1014 */
+#define IDC_FO_RESTORE         1020
+
+/* Colors */
+#define IDD_OPT_COLORS         2028
+#define IDC_CO_SCHEME          1000
+#define IDC_CO_ITEMLABEL       1001
+#define IDC_CO_ITEM            1002
+#define IDC_CO_PICK            1003
+#define IDC_CO_PREVIEW         1004
+
 /* Prompts */
 #define IDD_OPT_PROMPTS        2008
 #define IDC_PR_FIRST_CHECK     1000   /* nine check boxes, 1000 .. 1008 */
@@ -42,6 +59,7 @@
 #define IDC_NE_ATTFILE         1016
 #define IDC_NE_ATTBROWSE       1017
 #define IDC_NE_PROMPT          1018
+#define IDC_NE_CONFIGURE       1019
 
 /* Other */
 #define IDD_OPT_OTHER          2024

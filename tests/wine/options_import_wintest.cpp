@@ -14,6 +14,7 @@
 
 #include "common/calendar_file.h"
 #include "driver/driver.h"
+#include "resources/dialogs/categories_ids.h"
 #include "resources/dialogs/options_pages_ids.h"
 
 using namespace tavrin;
@@ -181,4 +182,51 @@ TEST_F(ImportPage, MoonPhasesOfAYear) {
     press(dialog, IDOK);
     EXPECT_EQ(nextMessage(IDOK), "Added 0 Moon Phase Events");
     EXPECT_EQ(eventNamesIn(cal).size(), names.size());
+}
+
+// "Categories..." on the page and in "Add Moon Phases" opens the category
+// chooser on the field's text; the checked categories replace it.
+TEST_F(ImportPage, CategoriesButtonsFillTheCategoryFields) {
+    struct Case { const char* dialog; int button; int field; };
+    const Case cases[] = {
+        {nullptr, IDC_IM_CATEGORIES, IDC_IM_CATEGORY},
+        {"Add Moon Phases", IDC_MO_CATEGORIES, IDC_MO_CATEGORY},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        HWND owner = page;
+        if (c.dialog) {
+            press(page, IDC_IM_MOON);
+            owner = waitForDialog(*program, c.dialog, kWait);
+            ASSERT_TRUE(owner);
+        }
+        SendMessageA(GetDlgItem(owner, c.field), WM_SETTEXT, 0, LPARAM(""));
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(owner, c.button)));
+        press(owner, c.button);
+        HWND chooser = waitForDialog(*program, "Select Categories", kWait);
+        ASSERT_TRUE(chooser);
+        HWND list = GetDlgItem(chooser, IDC_CATEGORY_CHECKS);
+        ASSERT_GT(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 1);
+        std::string first = listItemText(*program, list, 0, 0);
+        std::string second = listItemText(*program, list, 1, 0);
+        ASSERT_FALSE(first.empty());
+        // Checked with the space bar, as the user does.
+        for (int row : {0, 1}) {
+            ASSERT_TRUE(selectListRows(*program, list, {row}));
+            PostMessageA(list, WM_KEYDOWN, VK_SPACE, 0);
+            PostMessageA(list, WM_KEYUP, VK_SPACE, 0);
+            Sleep(300);
+        }
+        press(chooser, IDOK);
+        ASSERT_TRUE(waitFor([&] { return !IsWindow(chooser); }, kWait));
+        char text[256] = {};
+        SendMessageA(GetDlgItem(owner, c.field), WM_GETTEXT, sizeof text, LPARAM(text));
+        std::string got = text;
+        EXPECT_NE(got.find(first), std::string::npos) << got;
+        EXPECT_NE(got.find(second), std::string::npos) << got;
+        if (c.dialog) {
+            press(owner, IDCANCEL);
+            ASSERT_TRUE(waitFor([&] { return !IsWindow(owner); }, kWait));
+        }
+    }
 }

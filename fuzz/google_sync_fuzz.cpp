@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/google/delete_log.h"
+#include "app/google/sync_handler.h"
 #include "app/google/sync_requests.h"
 #include "common/env.h"
 
@@ -74,6 +75,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } else {
             UtcStamp stamp;
             readChangeStamp(in, stamp);
+        }
+    }
+
+    // The whole answer, with every change kept: the table stays consistent.
+    {
+        EventTable copy = table;
+        SyncRun run;
+        std::string skipLog;
+        std::string data(text);
+        std::string answer = answerGoogleRequest(copy, code, 7, &data, run, [] { return true; }, skipLog);
+        if (answer.rfind("STARTRESPONSE:", 0) != 0) std::abort();
+        for (const StoredEvent& s : copy.events) {
+            if (s.ev.commentLength != int32_t(s.comment.size() + 1)) std::abort();
+            if (s.ev.exceptionCount != int32_t(s.exceptions.size())) std::abort();
         }
     }
 

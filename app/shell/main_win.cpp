@@ -398,6 +398,12 @@ void runCommand(Program& p, int32_t id) {
             InvalidateRect(p.mainWindow, nullptr, FALSE);
         }
         restoreFromTray(p);
+        // The Google sync helper's window comes forward with the program.
+        if (googleSyncRunning())
+            if (HWND helper = FindWindowA(nullptr, "Tavrin Google Sync")) {
+                ShowWindow(helper, SW_RESTORE);
+                SetForegroundWindow(helper);
+            }
         break;
     case cmd::About: aboutBox(p); break;
     case cmd::Print: printCommand(p); break;
@@ -455,6 +461,7 @@ void runCommand(Program& p, int32_t id) {
     case cmd::HeaderCustomize: chooseColumns(p); break;
     case cmd::ListCategories: assignListCategories(p); break;
     case cmd::CategoryFilter: chooseCategoryFilter(p); break;
+    case cmd::GoogleSync: startGoogleSync(p); break;
     default: break;
     }
 }
@@ -783,8 +790,10 @@ void tick(Program& p) {
     }
     wallpaperTick(p);
     updateStatusBar(p);
-    alarmScheduler().alarmTick();
+    // The alarm check waits while a Google sync owns the calendar.
+    if (!env().busy.googleSync) alarmScheduler().alarmTick();
     subscriptionTick(p);
+    googleSyncTick(p);
     p.updateCheck.scheduleTick();
     p.updateCheck.promptTick(p.mainWindow);
 }
@@ -1052,6 +1061,10 @@ LRESULT CALLBACK mainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case kCaptureColumnsMessage:
         captureColumnLayout(p);
         return 0;
+    case kGoogleRequestMessage:
+        return onGoogleRequest(p, wParam, lParam);
+    case kGoogleSyncEndedMessage:
+        return onGoogleSyncEnded(p, wParam, lParam);
     case kCommandLineMessage:
         if (p.startupFinished) runPendingArguments(p);
         return 0;
@@ -1173,6 +1186,7 @@ int startProgram(const std::string& commandLine, int showCommand) {
     wc.lpszClassName = kClassName;
     RegisterClassExA(&wc);
 
+    installGoogleSync(program);
     program.mainMenu = buildMenu(
         mainMenu(GetFileAttributesA((program.programFolder + "TVGSync.exe").c_str()) !=
                  INVALID_FILE_ATTRIBUTES),

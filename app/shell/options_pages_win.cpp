@@ -488,6 +488,7 @@ const OptionsPageHandlers* optionsPageHandlers(PageId id) {
     case PageId::NewEventDefaults: return &kNewEvent;
     case PageId::Other: return &kOther;
     case PageId::Display: return &kDisplay;
+    case PageId::Sync: return &syncPageHandlers();
     case PageId::Subscribe: return &subscribePageHandlers();
     default: return nullptr;
     }

@@ -30,6 +30,8 @@ struct OptionsPageHandlers {
 const OptionsPageHandlers& appearancePageHandlers(options::PageId id);
 // The Import page (options_import_win.cpp).
 const OptionsPageHandlers& importPageHandlers();
+// The Sync page (google_sync_page_win.cpp).
+const OptionsPageHandlers& syncPageHandlers();
 // The Subscribe page (subscriptions_win.cpp).
 const OptionsPageHandlers& subscribePageHandlers();
 

@@ -323,6 +323,25 @@ void forwardSelection(Program& p);
 void exportSelection(Program& p);
 void exportEntireCalendar(Program& p);
 
+// ---- Google sync (google_sync_win.cpp) ----
+// User message 1034: a request of the Google sync helper (code, tag).
+constexpr UINT kGoogleRequestMessage = WM_USER + 10;
+// The worker's report that the helper ended (1, exit code) or could not be
+// started (0, system error code).
+constexpr UINT kGoogleSyncEndedMessage = WM_APP + 34;
+// At start-up: whether the helper is there, the delete-log hook, the command.
+void installGoogleSync(Program& p);
+bool googleSyncConfigured(const Program& p);
+bool googleSyncRunning();
+// The Sync page was applied: the automatic sync counts from now.
+void googleSyncPageApplied();
+// "Sync with &Google" (40119), from the menu, its key or the timer.
+void startGoogleSync(Program& p);
+LRESULT onGoogleRequest(Program& p, WPARAM code, LPARAM tag);
+LRESULT onGoogleSyncEnded(Program& p, WPARAM started, LPARAM code);
+// Timer step: posts the automatic sync when it is due.
+void googleSyncTick(Program& p);
+
 // ---- Calendar subscriptions (subscriptions_win.cpp) ----
 // A "webcal://" link: a new subscription with that address, then the
 // question whether to update now.

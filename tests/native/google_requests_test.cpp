@@ -269,3 +269,134 @@ TEST_F(GoogleRequestTest, DeletionsAreNotLoggedWhenSyncIsNotConfigured) {
     EXPECT_EQ(handle(DeleteAllEvents, 2), "STARTRESPONSE:1,2\nSUCCESS\nENDRESPONSE\n");
     EXPECT_EQ(deleteLog(), "");
 }
+
+#include "app/google/sync_prepare.h"
+
+TEST(GoogleSyncPreparation, NeverOccurringRepeatsGoAndBackwardTimesAreMended) {
+    test::TestEnv testEnv;
+    std::vector<int32_t> logged;
+    env().logGoogleDelete = [&](int32_t id) { logged.push_back(id); };
+    EventTable table;
+    StoredEvent daily = oneTime(1, "Ended before it began", {6, 10, 2024});
+    daily.ev.frequency = Daily;
+    daily.ev.dailyInterval = 1;
+    daily.ev.endMonth = 6;
+    daily.ev.endDay = 1;
+    daily.ev.endYear = 2024;
+    StoredEvent backwards = oneTime(2, "Backwards", {6, 10, 2024});
+    backwards.ev.timed = 1;
+    backwards.ev.startHour = 15;
+    backwards.ev.startMinute = 0;
+    backwards.ev.endHour = 9;
+    backwards.ev.endMinute = 45;
+    StoredEvent fine = oneTime(3, "Fine", {6, 11, 2024});
+    fine.ev.frequency = Daily;
+    fine.ev.dailyInterval = 2;
+    table.events = {daily, backwards, fine};
+    EXPECT_TRUE(prepareTableForSync(table));
+    ASSERT_EQ(table.count(), 2);
+    EXPECT_EQ(logged, std::vector<int32_t>{1});
+    EXPECT_EQ(table.events[0].ev.uniqueId, 2);
+    EXPECT_EQ(table.events[0].ev.endHour, 15);
+    EXPECT_EQ(table.events[0].ev.endMinute, 0);
+    // A second pass finds nothing to do.
+    EXPECT_FALSE(prepareTableForSync(table));
+}
+
+TEST(GoogleAutoSync, DueOnlyWhenEverythingAllowsIt) {
+    const DateTime last{{6, 15, 2024}, 10, 0, 0};
+    struct Case { const char* what; bool on, configured, busy, idle; int32_t minutes; DateTime now; bool due; };
+    const Case cases[] = {
+        {"interval reached", true, true, false, true, 60, {{6, 15, 2024}, 11, 0, 0}, true},
+        {"a second short", true, true, false, true, 60, {{6, 15, 2024}, 10, 59, 59}, false},
+        {"across midnight", true, true, false, true, 120, {{6, 16, 2024}, 0, 0, 0}, true},
+        {"automatic sync off", false, true, false, true, 60, {{6, 15, 2024}, 12, 0, 0}, false},
+        {"not configured", true, false, false, true, 60, {{6, 15, 2024}, 12, 0, 0}, false},
+        {"something owns the calendar", true, true, true, true, 60, {{6, 15, 2024}, 12, 0, 0}, false},
+        {"a modal operation runs", true, true, false, false, 60, {{6, 15, 2024}, 12, 0, 0}, false},
+        {"stored 0 counts as 1", true, true, false, true, 0, {{6, 15, 2024}, 10, 1, 0}, true},
+        {"clock set back", true, true, false, true, 1, {{6, 14, 2024}, 10, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        AutoSyncState s;
+        s.autoEnabled = c.on;
+        s.configured = c.configured;
+        s.busy = c.busy;
+        s.idle = c.idle;
+        s.minutes = c.minutes;
+        s.last = last;
+        s.now = c.now;
+        EXPECT_EQ(autoSyncDue(s), c.due) << c.what;
+    }
+}
+
+#include "app/google/sync_page.h"
+
+TEST(GoogleSyncPage, MinutesAsTyped) {
+    const std::pair<const char*, int32_t> cases[] = {
+        {"0", 1}, {"-5", 1}, {"", 1}, {"abc", 1}, {"1", 1}, {"60", 60}, {"9999", 9999}, {"10000", 9999},
+        {"12000", 9999}, {"480 ", 480},
+    };
+    for (const auto& [typed, minutes] : cases) EXPECT_EQ(syncMinutes(typed), minutes) << typed;
+}
+
+TEST(GoogleSyncPage, ApplyRefusesStoresOrLeavesAlone) {
+    SyncSettings stored;
+    stored.enable = 1;
+    stored.user = "me@example.org";
+    stored.calendar = "C:\\Data\\mydata.bdy";
+    const std::string open = "c:\\data\\MYDATA.bdy";
+    struct Case {
+        const char* what;
+        void (*change)(SyncPageForm&);
+        bool outlook;
+        SyncPageResult result;
+        bool accountChanged;
+    };
+    const Case cases[] = {
+        {"nothing changed", [](SyncPageForm&) {}, false, SyncPageResult::Unchanged, false},
+        {"nothing changed but Outlook sync is on", [](SyncPageForm&) {}, true, SyncPageResult::Stored, false},
+        {"account differs in case only", [](SyncPageForm& f) { f.user = "Me@example.org"; }, false,
+         SyncPageResult::Stored, true},
+        {"overwrite Google every 479 minutes",
+         [](SyncPageForm& f) { f.type = 1; f.autoSync = true; f.minutes = "479"; }, false,
+         SyncPageResult::Refused, false},
+        {"overwrite Google every 480 minutes",
+         [](SyncPageForm& f) { f.type = 1; f.autoSync = true; f.minutes = "480"; }, false,
+         SyncPageResult::Stored, false},
+        {"overwrite Google, 60 minutes but no automatic sync",
+         [](SyncPageForm& f) { f.type = 1; f.minutes = "60"; }, false, SyncPageResult::Stored, false},
+        {"advanced option changed", [](SyncPageForm& f) { f.advopt = 3; }, false, SyncPageResult::Stored, false},
+        {"minutes typed as 60 again", [](SyncPageForm& f) { f.minutes = "060"; }, false,
+         SyncPageResult::Unchanged, false},
+    };
+    for (const Case& c : cases) {
+        SyncPageForm f = syncPageForm(stored, true);
+        c.change(f);
+        SyncPageApply a = applySyncPage(f, stored, open, c.outlook);
+        EXPECT_EQ(a.result, c.result) << c.what;
+        EXPECT_EQ(a.accountChanged, c.accountChanged) << c.what;
+        if (a.result == SyncPageResult::Refused) {
+            EXPECT_EQ(a.refusal, "For the \"Tavrin Overwrites Google\" sync type the minimum automatic sync "
+                                 "frequency is 480 minutes (8 hours).");
+        }
+        if (a.result == SyncPageResult::Stored) {
+            EXPECT_EQ(a.values.calendar, open) << c.what;
+        }
+    }
+    // A calendar opened since the page was applied leaves sync unbound.
+    SyncPageForm f = syncPageForm(stored, true);
+    EXPECT_EQ(applySyncPage(f, stored, "C:\\Other\\other.bdy", false).result, SyncPageResult::Stored);
+    f.minutes = "0";
+    EXPECT_EQ(applySyncPage(f, stored, open, false).values.minutes, 1);
+}
+
+TEST(GoogleSyncPage, AdvancedOkSetsOneReferenceBitAndKeepsTheOthers) {
+    struct Case { int32_t before; bool skip, fivePm; int32_t after; };
+    const Case cases[] = {
+        {5, true, false, 5}, {5, false, true, 2}, {5, true, true, 3}, {2, false, false, 4},
+        {8 | 16 | 4, false, true, 8 | 16 | 2}, {6, true, false, 5},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(advancedOptionsAfterOk(c.before, c.skip, c.fivePm), c.after) << c.before;
+}

@@ -31,6 +31,10 @@ while IFS='|' read -r caption file; do
   run page "$caption"
   import -window root "$out/options-$file-${size}pt.png"
 done <<'PAGES'
+Day/Week Calendar Fonts|fonts-day-week
+Month Calendar Fonts|fonts-month
+Year Calendar Fonts|fonts-year
+Colors|colors
 Toolbar|toolbar
 Prompts|prompts
 Password|password

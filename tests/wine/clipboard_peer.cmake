@@ -9,4 +9,4 @@ add_test(NAME wine.clipboard_peer
          WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 set_tests_properties(wine.clipboard_peer PROPERTIES
   ENVIRONMENT "TAVRIN_EXE=$<TARGET_FILE:Tavrin>;TAVRIN_TEST_EXE=$<TARGET_FILE:TavrinTest>;TAVRIN_BUILD=${CMAKE_BINARY_DIR}"
-  RESOURCE_LOCK wineprefix TIMEOUT 900)
+  TIMEOUT 900)

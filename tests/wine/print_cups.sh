@@ -3,7 +3,9 @@
 # own configuration, spool and socket under a temporary folder, started as
 # root, no display) with a PDF printer queue. Wine prints to it through its
 # CUPS support; the PDF files the queue writes are then checked by their text
-# (pdftotext) and rendered to PNG (pdftoppm) into docs/printing/ of the source.
+# (pdftotext) and rendered to PNG (pdftoppm) into printing/ of the build folder
+# (TAVRIN_BUILD, else the current one); with TAVRIN_UPDATE_DOCS=1 the pictures
+# also replace those in docs/printing/ of the source.
 # usage: print_cups.sh <wine-run.sh> <test.exe> <source dir>
 set -euo pipefail
 wine_run=$1; test_exe=$2; source_dir=$3
@@ -90,10 +92,19 @@ expect week.pdf 1 "December 30, 2030 - January 5, 2031" "Mon (30)" "Sun (5)" "Ne
 expect year.pdf 1 "2031" "January" "December"
 expect list.pdf 1 "Event List for June 10, 2031" "Name" "Garden party" "Tax day" "New Year party"
 
-# Pictures of the printouts for the documentation.
-docs=$source_dir/docs/printing
-mkdir -p "$docs"
+# Pictures of the printouts: into the build folder, and for the documentation
+# only when asked.
+pictures=${TAVRIN_BUILD:-$PWD}/printing
+mkdir -p "$pictures"
 for kind in month week year list; do
-  [ -s "$out/$kind.pdf" ] && pdftoppm -png -r 50 -f 1 -l 1 -singlefile "$out/$kind.pdf" "$docs/$kind" || true
+  rm -f "$pictures/$kind.png"
+  [ -s "$out/$kind.pdf" ] && pdftoppm -png -r 50 -f 1 -l 1 -singlefile "$out/$kind.pdf" "$pictures/$kind" || true
 done
+if [ "${TAVRIN_UPDATE_DOCS:-0}" = 1 ] && [ $fail = 0 ]; then
+  docs=$source_dir/docs/printing
+  mkdir -p "$docs"
+  for kind in month week year list; do
+    if [ -s "$pictures/$kind.png" ]; then cp "$pictures/$kind.png" "$docs/$kind.png"; fi
+  done
+fi
 exit $fail

@@ -96,6 +96,7 @@ Section "Tavrin (required)" SecProgram
     File "${DLL_HLOADDIN}"
     WriteRegStr SHCTX "${ADDIN_CLSID_KEY}" "" "${ADDIN_NAME}"
     WriteRegStr SHCTX "${ADDIN_CLSID_KEY}\InprocServer32" "" "$INSTDIR\hloaddin.dll"
+    WriteRegStr SHCTX "${ADDIN_CLSID_KEY}\InprocServer32" "ThreadingModel" "Apartment"
     WriteRegStr SHCTX "${ADDIN_CLSID_KEY}\ProgID" "" "${ADDIN_PROGID}"
     WriteRegStr SHCTX "${ADDIN_PROGID_KEY}" "" "${ADDIN_NAME}"
     WriteRegStr SHCTX "${ADDIN_PROGID_KEY}\CLSID" "" "${ADDIN_CLSID}"

@@ -65,6 +65,8 @@ check_addin_registered() {   # <root> <install folder, Windows form>
   check "$root add-in class name" test "$(regdefault "$clsid")" = "$addin_name"
   check "$root add-in server is the installed library" \
     test "$(regdefault "$clsid\InprocServer32")" = "$dir\hloaddin.dll"
+  check "$root add-in lives in its caller's apartment" \
+    test "$(regval "$clsid\InprocServer32" ThreadingModel)" = "Apartment"
   check "$root add-in class ProgID" test "$(regdefault "$clsid\ProgID")" = "$addin_progid"
   check "$root add-in ProgID's class" \
     test "$(regdefault "$root\Software\Classes\\$addin_progid\CLSID")" = "$addin_clsid"

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/settings/app_settings.h"
+#include "app/settings/pref_store.h"
 #include "common/env.h"
 
 namespace tavrin {
@@ -91,6 +92,24 @@ std::vector<Subscription> subscriptionsFromSettings(const AppSettings& settings)
 void storeSubscriptions(AppSettings& settings, const std::vector<Subscription>& list) {
     settings.subscriptions.data = encodeSubscriptions(list);
     settings.subscriptions.count = int32_t(list.size());
+}
+
+bool writeSubscriptionKeys(PrefStore& store, const AppSettings& settings) {
+    const auto& sub = settings.subscriptions;
+    PrefStore::Batch batch(store);
+    bool ok = true;
+    // The block goes before its count, so that a count never promises more
+    // records than the block holds.
+    if (sub.count > 0) {
+        std::vector<uint8_t> block = sub.data;
+        block.resize(size_t(sub.count) * sizeof(Subscription), 0);
+        ok = store.WritePrefBinary("subscriptions", "v1Data", block.data(), block.size()) && ok;
+    }
+    ok = store.WritePrefInt("subscriptions", "nCount", sub.count > 0 ? sub.count : 0) && ok;
+    ok = store.WritePrefInt("subscriptions", "lastmonth", sub.lastmonth) && ok;
+    ok = store.WritePrefInt("subscriptions", "lastday", sub.lastday) && ok;
+    ok = store.WritePrefInt("subscriptions", "lastyear", sub.lastyear) && ok;
+    return batch.end() && ok;
 }
 
 std::vector<int32_t> alphabeticalOrder(const std::vector<Subscription>& list) {

@@ -14,6 +14,7 @@
 namespace tavrin {
 
 struct AppSettings;
+class PrefStore;
 
 // One subscription as stored: little-endian, no padding.
 struct Subscription {
@@ -50,6 +51,11 @@ std::vector<uint8_t> encodeSubscriptions(const std::vector<Subscription>& list);
 // The list kept in the settings, and back (nCount and v1Data together).
 std::vector<Subscription> subscriptionsFromSettings(const AppSettings& settings);
 void storeSubscriptions(AppSettings& settings, const std::vector<Subscription>& list);
+// Writes the subscriptions' own keys to the store at once, in one run of the
+// store (nCount, v1Data and the date of the last automatic update), so that a
+// change of the list survives a crash; no other setting is written. False
+// when a write failed.
+bool writeSubscriptionKeys(PrefStore& store, const AppSettings& settings);
 
 // Indexes of the list in alphabetical order of the names (ignoring case), as
 // the Subscribe page lists them.

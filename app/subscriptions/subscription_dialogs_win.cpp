@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/settings/app_settings.h"
+#include "app/settings/pref_store.h"
 #include "app/subscriptions/subscription_fetch_win.h"
 #include "common/env.h"
 #include "resources/dialogs/subscriptions_ids.h"
@@ -40,6 +41,13 @@ std::string shortDateText(int32_t month, int32_t day, int32_t year) {
     return text;
 }
 
+// Every change of the list reaches the settings store at once, not only with
+// the other settings at exit: a crash must not lose a subscription.
+void keepSubscriptions(const std::vector<Subscription>& list) {
+    storeSubscriptions(appSettings(), list);
+    writeSubscriptionKeys(prefStore(), appSettings());
+}
+
 // ---- "Calendar Subscription" ----------------------------------------------
 
 struct EditState {
@@ -68,7 +76,7 @@ bool takeForm(HWND dlg, EditState& st) {
         showMessage(kSameUrlQuestion, PromptButtons::YesNo, PromptIcon::Question) != PromptAnswer::Yes)
         return false;
     SubscriptionEditResult r = applySubscriptionForm(*host.table, list, st.index, form);
-    storeSubscriptions(appSettings(), list);
+    keepSubscriptions(list);
     st.changed = r.changed;
     if (r.saveCalendar) {
         if (host.eventsChanged) host.eventsChanged();
@@ -295,7 +303,7 @@ void pageCommand(HWND page, SubscriptionHost& host, int id) {
             if (before.eventCount > 0 && deleteSubscriptionEvents(*host.table, subscriptionName(before)))
                 refreshAndSave(host);
             list[size_t(i)].eventCount = -1;
-            storeSubscriptions(appSettings(), list);
+            keepSubscriptions(list);
         }
         fillList(page, subscriptionName(list[size_t(i)]));
         return;
@@ -313,7 +321,7 @@ void pageCommand(HWND page, SubscriptionHost& host, int id) {
         if (removeCategoryNamed(*host.table, name)) changed = true;
         if (changed) refreshAndSave(host);
         list.erase(list.begin() + i);
-        storeSubscriptions(appSettings(), list);
+        keepSubscriptions(list);
         fillList(page, "");
         return;
     }
@@ -359,7 +367,7 @@ bool updateSubscriptions(HWND owner, SubscriptionHost& host, UpdateCounters* cou
     // The worker has ended: the table is changed here, on this thread only.
     std::vector<Subscription> list = subscriptionsFromSettings(appSettings());
     ApplyResult applied = applySubscriptionDownloads(*host.table, list, run->results, today());
-    storeSubscriptions(appSettings(), list);
+    keepSubscriptions(list);
     if (applied.tableChanged) refreshAndSave(host);
     env().busy.subscriptionDownload = false;
     g_updateRunning = false;

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "app/settings/app_settings.h"
+#include "app/settings/pref_store.h"
 #include "app/subscriptions/subscription.h"
 #include "app/subscriptions/subscription_fetch.h"
 #include "app/subscriptions/subscription_update.h"
@@ -76,6 +77,72 @@ TEST(SubscriptionRecord, SettingsKeepCountAndBlockTogether) {
     EXPECT_EQ(list[1].yearlyType, Scheduled);
     EXPECT_EQ(list[1].lastMonth, -1);
     EXPECT_EQ(eventCountText(list[1]), "<never downloaded>");
+}
+
+// What a start-up reads back from the store: the count, then that many records.
+std::vector<Subscription> storedList(PrefStore& store) {
+    int32_t count = store.ReadPrefInt("subscriptions", "nCount", 0);
+    if (count < 1) return {};
+    std::vector<uint8_t> block(size_t(count) * 292);
+    if (store.ReadPrefBinary("subscriptions", "v1Data", block.data(), nullptr, block.size(), 0) != 1) return {};
+    return decodeSubscriptions(block.data(), block.size(), count);
+}
+
+TEST(SubscriptionRecord, ListChangesReachTheStoreAtOnceAndNothingElse) {
+    auto memory = std::make_unique<MemoryPrefBackend>();
+    MemoryPrefBackend* backend = memory.get();
+    PrefStore store(std::move(memory), nullptr);
+    AppSettings s;
+    s.subscriptions.autoupdate = 0;   // changed in memory, kept for the full save
+    s.subscriptions.maxkb = 77;
+    s.list.sortcol = 5;
+
+    struct Step {
+        const char* what;
+        std::vector<Subscription> list;
+    };
+    Subscription stamped = makeSubscription("Two", "http://b/", Holiday);
+    stamped.lastMonth = 3;
+    stamped.lastDay = 14;
+    stamped.lastYear = 2031;
+    stamped.eventCount = 9;
+    const Step steps[] = {
+        {"add", {makeSubscription("One", "http://a/", Birthday)}},
+        {"add another", {makeSubscription("One", "http://a/", Birthday), makeSubscription("Two", "http://b/", 4)}},
+        {"update stamps", {makeSubscription("One", "http://a/", Birthday), stamped}},
+        {"delete", {stamped}},
+        {"delete the last", {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        storeSubscriptions(s, step.list);
+        ASSERT_TRUE(writeSubscriptionKeys(store, s));
+        std::vector<Subscription> back = storedList(store);
+        ASSERT_EQ(back.size(), step.list.size());
+        for (size_t i = 0; i < back.size(); ++i) {
+            EXPECT_EQ(subscriptionName(back[i]), subscriptionName(step.list[i]));
+            EXPECT_EQ(subscriptionUrl(back[i]), subscriptionUrl(step.list[i]));
+            EXPECT_EQ(back[i].yearlyType, step.list[i].yearlyType);
+            EXPECT_EQ(back[i].lastDay, step.list[i].lastDay);
+            EXPECT_EQ(back[i].eventCount, step.list[i].eventCount);
+        }
+    }
+    // The automatic update's date goes with them.
+    s.subscriptions.lastmonth = 7;
+    s.subscriptions.lastday = 8;
+    s.subscriptions.lastyear = 2032;
+    ASSERT_TRUE(writeSubscriptionKeys(store, s));
+    EXPECT_EQ(store.ReadPrefInt("subscriptions", "lastday", 0), 8);
+    EXPECT_EQ(store.ReadPrefInt("subscriptions", "lastyear", 0), 2032);
+    // Only the subscriptions' section was touched, and none of its options.
+    EXPECT_EQ(backend->sections(), std::vector<std::string>{"subscriptions"});
+    EXPECT_EQ(store.ReadPrefInt("subscriptions", "autoupdate", -1), -1);
+    EXPECT_EQ(store.ReadPrefInt("subscriptions", "maxkb", -1), -1);
+
+    // A store that refuses the write says so.
+    backend->failWrites = true;
+    storeSubscriptions(s, {makeSubscription("Three", "http://c/", Scheduled)});
+    EXPECT_FALSE(writeSubscriptionKeys(store, s));
 }
 
 TEST(SubscriptionRecord, PageListsNamesAlphabeticallyIgnoringCase) {

@@ -12,7 +12,9 @@
 //   - the Subscribe page of the options lists a subscription, updates all on
 //     "Update Now" and deletes a subscription with its events and category;
 //   - the daily automatic update runs once at the chosen minute of the test
-//     clock, and again on the next day.
+//     clock, and again on the next day;
+//   - a subscription added or deleted on the Subscribe page is in the settings
+//     at once: a killed program (no exit) shows the changed list at its restart.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -198,6 +200,57 @@ protected:
         ASSERT_TRUE(ask.window);
         EXPECT_EQ(ask.text, "Calendar subscription added.  Would you like to update your subscribed calendars now?");
         answer(ask, IDYES);
+    }
+
+    // Opens Options on its Subscribe page (null when it did not show).
+    HWND openSubscribePage(HWND& sheet) {
+        PostMessageA(main, WM_COMMAND, 40043, 0);
+        sheet = waitForDialog(*program, "Options", kWait);
+        if (!sheet) return nullptr;
+        HWND tab = HWND(SendMessageA(sheet, PSM_GETTABCONTROL, 0, 0));
+        int count = int(SendMessageA(tab, TCM_GETITEMCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            SendMessageA(sheet, PSM_SETCURSEL, WPARAM(i), 0);
+            HWND shown = HWND(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+            char caption[64] = {};
+            GetWindowTextA(shown, caption, sizeof caption);
+            if (std::string(caption) == "Subscribe") return shown;
+        }
+        return nullptr;
+    }
+
+    // The names the Subscribe page lists, in its order.
+    static std::vector<std::string> listedNames(HWND page) {
+        HWND box = GetDlgItem(page, IDC_SUBS_LIST);
+        std::vector<std::string> names;
+        int n = int(SendMessageA(box, LB_GETCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+            // The page's list keeps wide text; the names are ASCII.
+            wchar_t t[64] = {};
+            if (SendMessageW(box, LB_GETTEXTLEN, WPARAM(i), 0) < 64) SendMessageW(box, LB_GETTEXT, WPARAM(i), LPARAM(t));
+            std::string name;
+            for (const wchar_t* c = t; *c; ++c) name += char(*c);
+            names.push_back(name);
+        }
+        return names;
+    }
+
+    // The names of the records the settings store holds now.
+    static std::vector<std::string> storedNames() {
+        int count = prefStore().ReadPrefInt("subscriptions", "nCount", -1);
+        if (count < 1) return {};
+        std::vector<uint8_t> block = preferenceBinary("subscriptions", "v1Data", size_t(count) * sizeof(Subscription));
+        std::vector<std::string> names;
+        for (const Subscription& r : decodeSubscriptions(block.data(), block.size(), count))
+            names.push_back(subscriptionName(r));
+        return names;
+    }
+
+    // Ends Tavrin the hard way: no exit, no save of the settings.
+    void killTavrin() {
+        program->kill();
+        ASSERT_NE(program->wait(kWait), -1);
+        main = nullptr;
     }
 
     std::vector<std::string> namesInCategory(const std::string& category) {
@@ -399,19 +452,9 @@ TEST_F(Subscriptions, SubscribePageUpdatesAndDeletes) {
     putFeed("page.ics", feed({"From the page"}));
     storeSubscriptions({makeSubscription("Paged", url("http", httpPort, "/feed/page.ics"), Scheduled)});
     startWith({"Paged"}, tavrinExe());
-    PostMessageA(main, WM_COMMAND, 40043, 0);
-    HWND sheet = waitForDialog(*program, "Options", kWait);
+    HWND sheet = nullptr;
+    HWND page = openSubscribePage(sheet);
     ASSERT_TRUE(sheet);
-    HWND tab = HWND(SendMessageA(sheet, PSM_GETTABCONTROL, 0, 0));
-    int count = int(SendMessageA(tab, TCM_GETITEMCOUNT, 0, 0));
-    HWND page = nullptr;
-    for (int i = 0; i < count && !page; ++i) {
-        SendMessageA(sheet, PSM_SETCURSEL, WPARAM(i), 0);
-        HWND shown = HWND(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
-        char caption[64] = {};
-        GetWindowTextA(shown, caption, sizeof caption);
-        if (std::string(caption) == "Subscribe") page = shown;
-    }
     ASSERT_TRUE(page);
     auto itemText = [&](int id) {
         char t[300] = {};
@@ -453,4 +496,56 @@ TEST_F(Subscriptions, SubscribePageUpdatesAndDeletes) {
     ASSERT_TRUE(waitFor([&] { return !IsWindow(sheet); }, kWait));
     EXPECT_EQ(exitTavrin(*program, main, kWait), 0);
     EXPECT_EQ(prefStore().ReadPrefInt("subscriptions", "nCount", -1), 0);
+}
+
+TEST_F(Subscriptions, ListChangesSurviveAKilledProgram) {
+    storeSubscriptions({makeSubscription("Kept", url("http", httpPort, "/feed/kept.ics"), Scheduled)});
+    startWith({"Kept"}, tavrinExe());
+    HWND sheet = nullptr;
+    HWND page = openSubscribePage(sheet);
+    ASSERT_TRUE(page);
+    ASSERT_EQ(listedNames(page), std::vector<std::string>{"Kept"});
+
+    // A new subscription through "New...", with the options still open.
+    PostMessageA(GetDlgItem(page, IDC_SUBS_NEW), BM_CLICK, 0, 0);
+    HWND dialog = waitForDialog(*program, "Calendar Subscription", kWait);
+    ASSERT_TRUE(dialog);
+    SetDlgItemTextA(dialog, IDC_SUB_NAME, "Added");
+    SetDlgItemTextA(dialog, IDC_SUB_URL, url("http", httpPort, "/feed/added.ics").c_str());
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(waitFor([&] { return listedNames(page).size() == 2; }, kWait));
+    killTavrin();
+    EXPECT_EQ(storedNames(), (std::vector<std::string>{"Kept", "Added"}));
+
+    program = startOnCalendar(tavrinExe(), cal, main);
+    ASSERT_TRUE(main);
+    page = openSubscribePage(sheet);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(listedNames(page), (std::vector<std::string>{"Added", "Kept"}));
+    char shown[300] = {};
+    HWND box = GetDlgItem(page, IDC_SUBS_LIST);
+    LRESULT row = SendMessageW(box, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(L"Added"));
+    ASSERT_GE(row, 0);
+    SendMessageA(box, LB_SETCURSEL, WPARAM(row), 0);
+    SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDC_SUBS_LIST, LBN_SELCHANGE), LPARAM(box));
+    GetDlgItemTextA(page, IDC_SUBS_URL, shown, sizeof shown);
+    EXPECT_EQ(std::string(shown), url("http", httpPort, "/feed/added.ics"));
+
+    // A deletion, killed again before the options close.
+    row = SendMessageW(box, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(L"Kept"));
+    ASSERT_GE(row, 0);
+    SendMessageA(box, LB_SETCURSEL, WPARAM(row), 0);
+    SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDC_SUBS_LIST, LBN_SELCHANGE), LPARAM(box));
+    PostMessageA(GetDlgItem(page, IDC_SUBS_DELETE), BM_CLICK, 0, 0);
+    ASSERT_TRUE(waitFor([&] { return listedNames(page).size() == 1; }, kWait));
+    killTavrin();
+    EXPECT_EQ(storedNames(), std::vector<std::string>{"Added"});
+
+    program = startOnCalendar(tavrinExe(), cal, main);
+    ASSERT_TRUE(main);
+    page = openSubscribePage(sheet);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(listedNames(page), std::vector<std::string>{"Added"});
+    PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    ASSERT_TRUE(waitFor([&] { return !IsWindow(sheet); }, kWait));
 }

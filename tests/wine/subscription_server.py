@@ -20,56 +20,12 @@ the file "stop" appears (or after fifteen minutes).
 """
 import http.server
 import os
-import socketserver
-import ssl
-import subprocess
 import sys
-import threading
-import time
 
-OPENSSL = "/usr/bin/openssl"
-folder = sys.argv[1]
-log_lock = threading.Lock()
+from loopback_hosts import Hosts, ThreadingServer
 
-
-def path(name):
-    return os.path.join(folder, name)
-
-
-def openssl(*args):
-    subprocess.run([OPENSSL, *args], check=True, cwd=folder,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-
-def make_ca(name, subject):
-    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-sha256", "-days", "3",
-            "-keyout", name + ".key", "-out", name + ".pem", "-subj", subject,
-            "-addext", "basicConstraints=critical,CA:TRUE",
-            "-addext", "keyUsage=critical,keyCertSign,cRLSign")
-
-
-def make_server_cert(name, ca):
-    openssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", name + ".key",
-            "-out", name + ".csr", "-subj", "/CN=localhost")
-    with open(path(name + ".ext"), "w") as f:
-        f.write("subjectAltName=DNS:localhost,IP:127.0.0.1\n"
-                "basicConstraints=CA:FALSE\n"
-                "keyUsage=critical,digitalSignature,keyEncipherment\n"
-                "extendedKeyUsage=serverAuth\n")
-    openssl("x509", "-req", "-sha256", "-days", "2", "-in", name + ".csr",
-            "-CA", ca + ".pem", "-CAkey", ca + ".key", "-CAcreateserial",
-            "-out", name + ".pem", "-extfile", name + ".ext")
-
-
-def log(server, what):
-    with log_lock, open(path("requests.txt"), "a") as f:
-        f.write("%s\t%s\n" % (server, what))
-
-
-def wait_until(check, seconds):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end and not check():
-        time.sleep(0.1)
+hosts = Hosts(sys.argv[1])
+path = hosts.path
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -90,7 +46,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(body)
 
     def do_GET(self):
-        log(self.server.label, self.path)
+        hosts.log(self.server.label, self.path)
         p = self.path
         if p.startswith("/feed/"):
             try:
@@ -110,7 +66,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Content-Type", "text/calendar")
             self.end_headers()
             self.wfile.flush()
-            wait_until(lambda: os.path.exists(path("stop")), 60)
+            hosts.wait_until(lambda: os.path.exists(path("stop")), 60)
             return
         if p == "/big":
             self.send_response(200)
@@ -128,7 +84,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.end_headers()
             self.wfile.write(b"BEGIN:VCALENDAR\r\n" + b"X-FILLER:" + b"x" * 3000 + b"\r\n")
             self.wfile.flush()
-            wait_until(lambda: os.path.exists(path("release")) or os.path.exists(path("stop")), 120)
+            hosts.wait_until(lambda: os.path.exists(path("release")) or os.path.exists(path("stop")), 120)
             self.wfile.write(b"END:VCALENDAR\r\n")
             return
         self.simple(404, b"unknown")
@@ -137,44 +93,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 
 
-class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
-    daemon_threads = True
-
-    def __init__(self, label, cert):
-        super().__init__(("127.0.0.1", 0), Handler)
-        self.label = label
-        self.tls = None
-        if cert:
-            self.tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-            self.tls.load_cert_chain(path(cert + ".pem"), path(cert + ".key"))
-
-    def handle_error(self, request, client_address):
-        pass
-
-
 def main():
+    hosts.prepare("/CN=Tavrin Subscription Test CA", ["release"])
     os.makedirs(path("feeds"), exist_ok=True)
-    for name in ("stop", "release", "ports.txt", "requests.txt"):
-        if os.path.exists(path(name)):
-            os.remove(path(name))
-    make_ca("ca", "/CN=Tavrin Subscription Test CA")
-    make_ca("rogueca", "/CN=Tavrin Untrusted Test CA")
-    make_server_cert("trusted", "ca")
-    make_server_cert("rogue", "rogueca")
-    openssl("x509", "-in", "ca.pem", "-outform", "DER", "-out", "ca.der")
-
-    servers = [Server("http", None), Server("https", "trusted"), Server("rogue", "rogue")]
-    for s in servers:
-        threading.Thread(target=s.serve_forever, daemon=True).start()
-    with open(path("ports.tmp"), "w") as f:
-        f.write("%d %d %d\n" % tuple(s.server_address[1] for s in servers))
-    os.replace(path("ports.tmp"), path("ports.txt"))
-
-    end = time.monotonic() + 900
-    while not os.path.exists(path("stop")) and time.monotonic() < end:
-        time.sleep(0.2)
-    for s in servers:
-        s.shutdown()
+    hosts.serve([ThreadingServer(hosts, "http", None, Handler),
+                 ThreadingServer(hosts, "https", "trusted", Handler),
+                 ThreadingServer(hosts, "rogue", "rogue", Handler)], 900)
 
 
 if __name__ == "__main__":

@@ -17,50 +17,12 @@ handshake itself failed). It ends when the file "stop" appears (or
 after ten minutes, should the test never say so).
 """
 import http.server
-import os
 import ssl
-import subprocess
 import sys
-import threading
-import time
 
-OPENSSL = "/usr/bin/openssl"
-folder = sys.argv[1]
-log_lock = threading.Lock()
+from loopback_hosts import Hosts, Server
 
-
-def path(name):
-    return os.path.join(folder, name)
-
-
-def openssl(*args):
-    subprocess.run([OPENSSL, *args], check=True, cwd=folder,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-
-def make_ca(name, subject):
-    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-sha256", "-days", "3",
-            "-keyout", name + ".key", "-out", name + ".pem", "-subj", subject,
-            "-addext", "basicConstraints=critical,CA:TRUE",
-            "-addext", "keyUsage=critical,keyCertSign,cRLSign")
-
-
-def make_server_cert(name, ca):
-    openssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", name + ".key",
-            "-out", name + ".csr", "-subj", "/CN=localhost")
-    with open(path(name + ".ext"), "w") as f:
-        f.write("subjectAltName=DNS:localhost,IP:127.0.0.1\n"
-                "basicConstraints=CA:FALSE\n"
-                "keyUsage=critical,digitalSignature,keyEncipherment\n"
-                "extendedKeyUsage=serverAuth\n")
-    openssl("x509", "-req", "-sha256", "-days", "2", "-in", name + ".csr",
-            "-CA", ca + ".pem", "-CAkey", ca + ".key", "-CAcreateserial",
-            "-out", name + ".pem", "-extfile", name + ".ext")
-
-
-def log(server, what, agent):
-    with log_lock, open(path("requests.txt"), "a") as f:
-        f.write("%s\t%s\t%s\n" % (server, what, agent))
+hosts = Hosts(sys.argv[1])
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -72,20 +34,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
         try:
             self.request = self.server.tls.wrap_socket(self.request, server_side=True)
         except (ssl.SSLError, OSError):
-            log(self.server.label, "handshake-failed", "")
+            hosts.log(self.server.label, "handshake-failed", "")
             raise
         super().setup()
 
     def finish(self):
         super().finish()
         if not self.served:
-            log(self.server.label, "no-request", "")
+            hosts.log(self.server.label, "no-request", "")
 
     def do_GET(self):
         self.served = True
-        log(self.server.label, self.path, self.headers.get("User-Agent", ""))
+        hosts.log(self.server.label, self.path, self.headers.get("User-Agent", ""))
         try:
-            with open(path("body.txt"), "rb") as f:
+            with open(hosts.path("body.txt"), "rb") as f:
                 body = f.read()
         except OSError:
             body = b""
@@ -100,40 +62,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 
 
-class Server(http.server.HTTPServer):
-    def __init__(self, label, cert):
-        super().__init__(("127.0.0.1", 0), Handler)
-        self.label = label
-        self.tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        self.tls.load_cert_chain(path(cert + ".pem"), path(cert + ".key"))
-
-    def handle_error(self, request, client_address):
-        pass
-
-
 def main():
-    os.makedirs(folder, exist_ok=True)
-    for name in ("stop", "ports.txt", "requests.txt"):
-        if os.path.exists(path(name)):
-            os.remove(path(name))
-    make_ca("ca", "/CN=Tavrin Update Test CA")
-    make_ca("rogueca", "/CN=Tavrin Untrusted Test CA")
-    make_server_cert("trusted", "ca")
-    make_server_cert("rogue", "rogueca")
-    openssl("x509", "-in", "ca.pem", "-outform", "DER", "-out", "ca.der")
-
-    servers = [Server("trusted", "trusted"), Server("rogue", "rogue")]
-    for s in servers:
-        threading.Thread(target=s.serve_forever, daemon=True).start()
-    with open(path("ports.tmp"), "w") as f:
-        f.write("%d %d\n" % (servers[0].server_address[1], servers[1].server_address[1]))
-    os.replace(path("ports.tmp"), path("ports.txt"))
-
-    end = time.monotonic() + 600
-    while not os.path.exists(path("stop")) and time.monotonic() < end:
-        time.sleep(0.2)
-    for s in servers:
-        s.shutdown()
+    hosts.prepare("/CN=Tavrin Update Test CA", [])
+    hosts.serve([Server(hosts, "trusted", "trusted", Handler),
+                 Server(hosts, "rogue", "rogue", Handler)], 600)
 
 
 if __name__ == "__main__":

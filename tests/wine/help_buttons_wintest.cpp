@@ -42,6 +42,7 @@ protected:
         closeViewer();
         if (program && program->running()) EXPECT_EQ(exitTavrin(*program, main, kWait), 0);
         SetEnvironmentVariableA("TAVRIN_TEST_LAUNCH_LOG", nullptr);
+        SetEnvironmentVariableA("TAVRIN_TEST_CLOCK", nullptr);
     }
     void launch(const EventTable& table) {
         ASSERT_TRUE(writeFile(cal, serializeCalendar(table)));
@@ -153,26 +154,57 @@ TEST_F(HelpButtons, EventFrequencyOpensItsPage) {
     EXPECT_TRUE(closeDialog(editor, IDCANCEL));
 }
 
-// The start-up question about acknowledgments stamped in the future: its Help
-// button works (the help file ships with the program) and the question stays.
+// The start-up question about acknowledgments stamped in the future of the
+// program's clock (a later day, or the same day at a later minute): its Help
+// button and F1 open the question's page (the help file ships with the
+// program), the question stays until it is answered, and after "No" the main
+// window comes up.
 TEST_F(HelpButtons, FutureNotificationsHelpOpensItsPage) {
-    EventTable t = calendarWith({"Alpha"});
-    Event& e = t.events[0].ev;
-    e.setAckThroughDate(Date{6, 1, 2031});
-    e.ackStampMonth = 1, e.ackStampDay = 2, e.ackStampYear = 2040;   // far ahead of the clock
-    e.ackStampHour = 10, e.ackStampMinute = 0;
-    ASSERT_TRUE(writeFile(cal, serializeCalendar(t)));
-    program = std::make_unique<Process>(tavrinTestExe(), "\"" + cal + "\"");
-    HWND dialog = waitForDialog(*program, "Future Notifications Detected", kWait);
-    ASSERT_TRUE(dialog);
-    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_FUTURE_HELP)));
-    click(dialog, IDC_FUTURE_HELP);
-    EXPECT_EQ(launched(), viewerLine("future_notifications.htm"));
-    closeViewer();
-    EXPECT_TRUE(IsWindow(dialog));
-    EXPECT_TRUE(closeDialog(dialog, IDNO));
-    main = waitForWindow(*program, "Tavrin", kWait, true);
-    ASSERT_TRUE(main);
+    struct Case {
+        const char* what;
+        Date stamp;
+        int hour, minute;
+        bool byF1;
+    };
+    // The clock reads June 15, 2024, 09:30.
+    const Case cases[] = {
+        {"next day, Help button", Date{6, 16, 2024}, 0, 0, false},
+        {"next day, F1", Date{6, 16, 2024}, 0, 0, true},
+        {"same day a minute later, Help button", Date{6, 15, 2024}, 9, 31, false},
+        {"same day a minute later, F1", Date{6, 15, 2024}, 9, 31, true},
+    };
+    const std::string clock = dir.file("clock.txt");
+    const std::string now = "2024-06-15 09:30";
+    ASSERT_TRUE(writeFile(clock, std::vector<uint8_t>(now.begin(), now.end())));
+    SetEnvironmentVariableA("TAVRIN_TEST_CLOCK", clock.c_str());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteFileA(launchLog.c_str());
+        EventTable t = calendarWith({"Alpha"});
+        Event& e = t.events[0].ev;
+        e.setAckThroughDate(c.stamp);
+        e.ackStampMonth = c.stamp.month, e.ackStampDay = c.stamp.day, e.ackStampYear = c.stamp.year;
+        e.ackStampHour = c.hour, e.ackStampMinute = c.minute;
+        ASSERT_TRUE(writeFile(cal, serializeCalendar(t)));
+        program = std::make_unique<Process>(tavrinTestExe(), "\"" + cal + "\"");
+        HWND dialog = waitForDialog(*program, "Future Notifications Detected", kWait);
+        ASSERT_TRUE(dialog);
+        if (c.byF1) {
+            ASSERT_TRUE(pressF1(dialog));
+        } else {
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_FUTURE_HELP)));
+            click(dialog, IDC_FUTURE_HELP);
+        }
+        EXPECT_EQ(launched(), viewerLine("future_notifications.htm"));
+        closeViewer();
+        EXPECT_TRUE(IsWindow(dialog));
+        EXPECT_TRUE(closeDialog(dialog, IDNO));
+        main = waitForWindow(*program, "Tavrin", kWait, true);
+        ASSERT_TRUE(main);
+        EXPECT_EQ(exitTavrin(*program, main, kWait), 0);
+        program.reset();
+        main = nullptr;
+    }
 }
 
 // The password question of an encrypted calendar, asked before the main

@@ -25,6 +25,7 @@
 //                                       for ever)
 //   buttons <file>                      bar|caption|tag|tooltip|picture per button
 //   dump <file>                         subject|start|end|body|location per item
+//   ids <file>                          subject|entry ID per item
 //   pump <milliseconds>                 dispatch messages (the add-in's timer)
 //   waitfile <file>                     dispatch messages until the file exists
 //   signal <file>                       create the file
@@ -206,6 +207,11 @@ bool Host::run(const std::string& command, const std::string& rest) {
         for (auto& item : outlook.calendar().items)
             out << item->data.subject << '|' << formatWhen(item->data.start) << '|' << formatWhen(item->data.end)
                 << '|' << item->data.body << '|' << item->data.location << '\n';
+        return bool(out);
+    }
+    if (command == "ids") {
+        std::ofstream out(rest, std::ios::binary | std::ios::trunc);
+        for (auto& item : outlook.calendar().items) out << item->data.subject << '|' << item->data.entryId << '\n';
         return bool(out);
     }
     if (command == "pump") {

@@ -414,3 +414,63 @@ TEST_F(AddinHost, TheLogButtonShowsTheEnginesLogOrSaysItIsMissing) {
     answer(box, IDOK);
     EXPECT_EQ(host->wait(kWait), 0);
 }
+
+// Outlook's item events between two runs: an appointment added, one renamed
+// and one deleted in Outlook are journalled by the add-in's item sink (one
+// line each: the entry ID, changed, deleted) and reach Tavrin on the next
+// sync, which leaves the journal empty again.
+TEST_F(AddinHost, ItemEventsAreJournalledAndReachTavrinOnTheNextSync) {
+    writeCalendar();
+    startTavrin();
+    std::string journalled = dir.file("journalled.txt"), go = dir.file("go.txt");
+    auto host = startHost("version 14.0\n"
+                          "appt Standup|2027-04-02 10:00|15\n"
+                          "appt Lunch|2027-04-02 12:00|60\n"
+                          "load\n"
+                          "click tv standard sync button\n"
+                          "add Review|2027-04-03 14:00|30\n"
+                          "edit Standup|Standup moved\n"
+                          "ids " + dir.file("ids.txt") + "\n"
+                          "delete Lunch\n"
+                          "signal " + journalled + "\n"
+                          "waitfile " + go + "\n"
+                          "click tv standard sync button\n"
+                          "dump " + dir.file("outlook.txt") + "\n"
+                          "unload\n");
+    ASSERT_TRUE(waitFor([&] { return fileExists(journalled); }, kWait * 2)) << engineLog();
+    auto sorted = [](std::vector<std::string> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    // The first run brought both appointments over and emptied the journal.
+    EXPECT_EQ(sorted(eventNamesIn(cal)), (std::vector<std::string>{"Dentist", "Lunch", "Standup"}));
+
+    std::string review, standup, lunch;
+    for (const std::string& line : lines(dir.file("ids.txt"))) {
+        size_t bar = line.find('|');
+        ASSERT_NE(bar, std::string::npos) << line;
+        std::string subject = line.substr(0, bar), id = line.substr(bar + 1);
+        ASSERT_FALSE(id.empty()) << subject;
+        if (subject == "Review") review = id;
+        if (subject == "Standup moved") standup = id;
+        if (subject == "Lunch") lunch = id;
+    }
+    ASSERT_FALSE(review.empty());
+    ASSERT_FALSE(standup.empty());
+    ASSERT_FALSE(lunch.empty());
+    EXPECT_EQ(lines(dir.file("moddel.trk")),
+              (std::vector<std::string>{review + "\t1\t0", standup + "\t1\t0", lunch + "\t0\t1"}));
+    // Nothing reached Tavrin yet.
+    EXPECT_EQ(sorted(eventNamesIn(cal)), (std::vector<std::string>{"Dentist", "Lunch", "Standup"}));
+
+    ASSERT_TRUE(writeFile(go, {}));
+    ASSERT_EQ(host->wait(kWait * 2), 0);
+    EXPECT_EQ(sorted(eventNamesIn(cal)), (std::vector<std::string>{"Dentist", "Review", "Standup moved"}))
+        << engineLog();
+    EXPECT_EQ(sorted(lines(dir.file("outlook.txt"))),
+              (std::vector<std::string>{"Dentist|2027-04-02 09:00|2027-04-02 10:00||",
+                                        "Review|2027-04-03 14:00|2027-04-03 14:30||",
+                                        "Standup moved|2027-04-02 10:00|2027-04-02 10:15||"}));
+    EXPECT_FALSE(fileExists(dir.file("moddel.trk")));
+    EXPECT_TRUE(waitFor([&] { return rows() == 3; }, kWait));
+}

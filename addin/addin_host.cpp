@@ -167,4 +167,30 @@ std::vector<std::pair<bool, std::string>> addinRegistryTrees() {
     return {{false, kClsidKey}, {false, kAddinProgId}, {true, kPerUserKey}};
 }
 
+DataFolderChoice chooseAddinDataFolder(const std::string& ownFolder, int32_t use3xpath,
+                                       const std::string& appData,
+                                       const std::function<bool(const std::string&)>& makeFolder) {
+    DataFolderChoice c;
+    if (ownFolder.empty()) c.messages.push_back("Failed to find working directory.");
+    if (use3xpath == 1) {
+        c.folder = ownFolder;
+        return c;
+    }
+    if (appData.empty()) {
+        c.messages.push_back("Unable to locate Application Data folder");
+        c.folder = ownFolder;
+        return c;
+    }
+    char last = appData.back();
+    std::string folder = appData + (last == '\\' || last == '/' ? "" : "\\") + "Tavrin\\";
+    if (!makeFolder || !makeFolder(folder)) {
+        c.messages.push_back("ERROR: Unable to create data folder.");
+        c.folder = ownFolder;
+        return c;
+    }
+    c.folder = folder;
+    c.moveOldFiles = !ownFolder.empty();
+    return c;
+}
+
 }  // namespace tavrin

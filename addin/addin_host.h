@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,6 +78,25 @@ std::string logTextForDisplay(const std::string& text);
 constexpr int32_t kWarningsCountdownSeconds = 30;
 
 // The registry entries DllRegisterServer writes.
+// ---- The data folder ------------------------------------------------------------
+
+// Where the add-in keeps the calendar and the sync files, and what it tells the
+// user on the way. ownFolder is the add-in's own folder with its trailing
+// separator ("" when it cannot be found); appData the per-user application-data
+// folder ("" when it cannot be found); makeFolder creates a folder (true when
+// it exists afterwards). Beside the add-in when use3xpath is 1; else
+// "<appData>\Tavrin\", falling back to the add-in's folder when that cannot
+// be had. The old data files are moved only into that per-user folder, and
+// only from a known own folder.
+struct DataFolderChoice {
+    std::string folder;                  // "" when there is none to work in
+    std::vector<std::string> messages;   // shown in this order
+    bool moveOldFiles = false;
+};
+DataFolderChoice chooseAddinDataFolder(const std::string& ownFolder, int32_t use3xpath,
+                                       const std::string& appData,
+                                       const std::function<bool(const std::string&)>& makeFolder);
+
 struct RegistryEntry {
     bool perUser = false;       // HKEY_CURRENT_USER, else the classes root
     std::string key;

@@ -20,6 +20,8 @@
 #include "addin/dll/ol_dispatch_win.h"
 #include "addin/item_tracker.h"
 #include "app/settings/pref_store.h"
+#include "app/store/backups.h"
+#include "common/env.h"
 
 extern "C" {
 // tvnotif.dll
@@ -64,6 +66,8 @@ struct HostState {
     bool timerRunBusy = false;      // the timer started the run in progress
     int64_t lastRunSeconds = 0;
     UINT_PTR timer = 0;
+    HMODULE mapiLibrary = nullptr;   // MAPI32.DLL while the session is held
+    IUnknown* mapiSession = nullptr; // the MAPI session from start-up to shutdown
 };
 HostState g_host;
 LONG g_lMyObjects = 0;   // button handlers alive
@@ -91,6 +95,51 @@ public:
     }
 };
 
+// ---- The MAPI session --------------------------------------------------------------------
+
+// MAPI32's logon entry, reached by its ordinal: UI parent, profile name,
+// password, flags and the session it returns.
+using MapiLogonEntry = HRESULT(WINAPI*)(ULONG_PTR, LPSTR, LPSTR, ULONG, IUnknown**);
+constexpr WORD kMapiLogonOrdinal = 11;
+
+void mapiLogoff() {
+    if (g_host.mapiSession) g_host.mapiSession->Release();
+    g_host.mapiSession = nullptr;
+    if (g_host.mapiLibrary) FreeLibrary(g_host.mapiLibrary);
+    g_host.mapiLibrary = nullptr;
+}
+
+void addinLog(int level, const std::string& line);
+
+// Logs on with the default profile (empty name and password, no flags) and
+// holds the session until shutdown. Nothing else needs it: without MAPI the
+// add-in goes on and only its log says so.
+void mapiLogon() {
+    mapiLogoff();
+    UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    HMODULE library = LoadLibraryA("MAPI32.DLL");
+    SetErrorMode(oldMode);
+    if (!library) {
+        addinLog(1, "MAPI logon failed: MAPI32.DLL could not be loaded.\n");
+        return;
+    }
+    auto logon = reinterpret_cast<MapiLogonEntry>(
+        reinterpret_cast<void*>(GetProcAddress(library, MAKEINTRESOURCEA(kMapiLogonOrdinal))));
+    IUnknown* session = nullptr;
+    char profile[1] = {}, password[1] = {};
+    HRESULT hr = logon ? logon(0, profile, password, 0, &session) : E_FAIL;
+    if (FAILED(hr) || !session) {
+        if (session) session->Release();
+        FreeLibrary(library);
+        char line[64];
+        snprintf(line, sizeof line, "MAPI logon failed: 0x%08lX.\n", static_cast<unsigned long>(hr));
+        addinLog(1, line);
+        return;
+    }
+    g_host.mapiLibrary = library;
+    g_host.mapiSession = session;
+}
+
 void loadSettings() {
     hlEnsureSettings();
     g_host.settings = tavrin::loadAddinSettings(PrefStoreReader());
@@ -117,17 +166,41 @@ std::string ownPath() {
     return std::string(path, n);
 }
 
-// The folder of the calendar and the sync files, found as the engine finds it.
+// The folder of the calendar and the sync files, found as the engine finds it,
+// once per process: its messages are shown then, and the old data files of
+// the program folder are moved into it once (startup/movedoldfiles) as the
+// program does. "" when there is no folder to work in.
 std::string dataFolder() {
+    static bool ready = false;
+    static std::string folder;
+    if (ready) return folder;
+    ready = true;
+    hlEnsureSettings();
     std::string own = ownPath();
     size_t slash = own.find_last_of("\\/");
     std::string ownFolder = slash == std::string::npos ? std::string() : own.substr(0, slash + 1);
-    if (tavrin::prefStore().ReadPrefInt("startup", "use3xpath", 0) == 1) return ownFolder;
     char appData[MAX_PATH] = {};
-    if (SHGetFolderPathA(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, appData) != S_OK)
-        return ownFolder;
-    std::string folder = std::string(appData) + "\\Tavrin\\";
-    CreateDirectoryA(folder.c_str(), nullptr);
+    std::string appDataFolder;
+    if (SHGetFolderPathA(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, appData) == S_OK)
+        appDataFolder = appData;
+    tavrin::DataFolderChoice choice = tavrin::chooseAddinDataFolder(
+        ownFolder, tavrin::prefStore().ReadPrefInt("startup", "use3xpath", 0), appDataFolder,
+        [](const std::string& f) {
+            CreateDirectoryA(f.c_str(), nullptr);
+            DWORD a = GetFileAttributesA(f.c_str());
+            return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+        });
+    for (const std::string& message : choice.messages)
+        MessageBoxA(nullptr, message.c_str(), "Tavrin Add-In for Outlook", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+    folder = choice.folder;
+    if (choice.moveOldFiles) {
+        static PrefStoreReader reader;
+        tavrin::env().settings = &reader;
+        tavrin::backupHost().writeInt = [](const std::string& section, const std::string& key, int32_t value) {
+            tavrin::prefStore().WritePrefInt(section, key, value);
+        };
+        tavrin::migrateOldData(folder + "mydata.bdy", ownFolder);
+    }
     return folder;
 }
 
@@ -193,6 +266,7 @@ void attachItemSink() {
     if (!g_host.session || g_host.trackedItems) return;
     if (!g_host.tracker) {
         std::string folder = dataFolder();
+        if (folder.empty()) return;
         tavrin::ItemTracker::Hooks hooks;
         hooks.syncRunning = [] { return g_host.runBusy; };
         hooks.retryCommandBars = [] { ensureCommandBars(1); };
@@ -224,6 +298,10 @@ void detachItemSink() {
 // the Outlook session the add-in bound; without one there is nothing to sync.
 void runSync() {
     if (g_host.runBusy || !g_host.session) return;
+    if (dataFolder().empty()) {
+        addinLog(1, "No data folder: the sync did not start.\n");
+        return;
+    }
     g_host.lastRunSeconds = nowSeconds();
     detachItemSink();
     g_host.runBusy = true;
@@ -493,6 +571,7 @@ public:
     HRESULT STDMETHODCALLTYPE OnStartupComplete(SAFEARRAY**) override {
         loadSettings();
         addinLog(2, "OnStartupComplete processing\n");
+        dataFolder();
         if (g_host.application) g_host.application->AddRef();
         g_host.app = oldisp::Disp(g_host.application);
         g_host.outlookVersion = readOutlookVersion(g_host.app);
@@ -501,6 +580,7 @@ public:
         g_host.nameSpace = g_host.app ? g_host.app.callObject(L"GetNamespace", std::move(mapi)) : oldisp::Disp();
         if (g_host.nameSpace) g_host.session = oldisp::sessionOver(g_host.nameSpace);
         else if (g_host.app) addinLog(1, "Failed to get the MAPI namespace.\n");
+        mapiLogon();
         oldisp::Variant name;
         std::string appName;
         if (g_host.app.get(L"Name", name) && name.toText(appName))
@@ -520,6 +600,7 @@ public:
         g_host.tracker.reset();
         g_host.buttons.clear();
         g_host.session.reset();
+        mapiLogoff();
         g_host.nameSpace = oldisp::Disp();
         g_host.app = oldisp::Disp();
         g_host.toolbarDone = g_host.syncItemDone = g_host.optionsItemDone = g_host.logItemDone = false;

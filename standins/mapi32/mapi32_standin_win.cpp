@@ -5,8 +5,13 @@
 // password is not recorded, only whether it equals TAVRIN_MAPI_PASSWORD.
 // The code "fault" makes the call record itself and then write through a bad
 // pointer, as a broken mail client does.
+// The session logon at ordinal 11 (mapi32_standin.def pins it there) records
+// "logonex ..." and answers with TAVRIN_MAPI_LOGONEX_RESULT (an HRESULT,
+// decimal or 0x hex; default S_OK); its session records "session released"
+// when its last reference goes.
 #include <windows.h>
 #include <mapi.h>
+#include <unknwn.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -51,9 +56,44 @@ void record(const std::string& line) {
     CloseHandle(f);
 }
 
+// The session object the ordinal-11 logon hands out.
+class Session : public IUnknown {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (!out) return E_POINTER;
+        *out = IsEqualIID(iid, IID_IUnknown) ? static_cast<IUnknown*>(this) : nullptr;
+        if (!*out) return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(InterlockedIncrement(&refs_)); }
+    ULONG STDMETHODCALLTYPE Release() override {
+        LONG left = InterlockedDecrement(&refs_);
+        if (left == 0) {
+            record("session released");
+            delete this;
+        }
+        return ULONG(left);
+    }
+    virtual ~Session() = default;
+
+private:
+    LONG refs_ = 1;
+};
+
 }  // namespace
 
 extern "C" {
+
+HRESULT WINAPI MAPILogonEx(ULONG_PTR, LPSTR profile, LPSTR password, ULONG flags, IUnknown** session) {
+    record("logonex profile=" + escaped(profile) + " password=" + (password && *password ? "set" : "empty") +
+           " flags=" + std::to_string(flags));
+    if (session) *session = nullptr;
+    std::string v = env("TAVRIN_MAPI_LOGONEX_RESULT");
+    HRESULT hr = v.empty() ? S_OK : HRESULT(std::strtoul(v.c_str(), nullptr, 0));
+    if (SUCCEEDED(hr) && session) *session = new Session;
+    return hr;
+}
 
 __declspec(dllexport) ULONG WINAPI MAPILogon(ULONG_PTR, LPSTR profile, LPSTR password, FLAGS flags,
                                              ULONG, LPLHANDLE session) {

@@ -232,3 +232,46 @@ TEST(AddinHost, TheLogDialogShowsEveryLineEndAsCarriageReturnLineFeed) {
 }
 
 }  // namespace
+
+// Where the add-in keeps its files and what it says on the way there: one row
+// per situation of its own folder, use3xpath, the application-data folder and
+// whether the per-user folder can be made.
+TEST(AddinHost, TheDataFolderFallsBackToTheAddinsFolderWithItsMessages) {
+    struct Case {
+        const char* own;
+        int32_t use3xpath;
+        const char* appData;
+        bool canMake;
+        const char* folder;
+        std::vector<std::string> messages;
+        bool moveOldFiles;
+    };
+    const std::string noDir = "Failed to find working directory.";
+    const std::string noAppData = "Unable to locate Application Data folder";
+    const std::string noMake = "ERROR: Unable to create data folder.";
+    const Case cases[] = {
+        {"C:\\P\\", 0, "C:\\U\\AD", true, "C:\\U\\AD\\Tavrin\\", {}, true},
+        {"C:\\P\\", 0, "C:\\U\\AD\\", true, "C:\\U\\AD\\Tavrin\\", {}, true},
+        {"C:\\P\\", 1, "C:\\U\\AD", true, "C:\\P\\", {}, false},
+        {"C:\\P\\", 0, "", true, "C:\\P\\", {noAppData}, false},
+        {"C:\\P\\", 0, "C:\\U\\AD", false, "C:\\P\\", {noMake}, false},
+        {"", 0, "C:\\U\\AD", true, "C:\\U\\AD\\Tavrin\\", {noDir}, false},
+        {"", 1, "C:\\U\\AD", true, "", {noDir}, false},
+        {"", 0, "", true, "", {noDir, noAppData}, false},
+        {"", 0, "C:\\U\\AD", false, "", {noDir, noMake}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.own) + " " + std::to_string(c.use3xpath) + " " + c.appData);
+        std::vector<std::string> made;
+        DataFolderChoice d = chooseAddinDataFolder(c.own, c.use3xpath, c.appData, [&](const std::string& f) {
+            made.push_back(f);
+            return c.canMake;
+        });
+        EXPECT_EQ(d.folder, c.folder);
+        EXPECT_EQ(d.messages, c.messages);
+        EXPECT_EQ(d.moveOldFiles, c.moveOldFiles);
+        // The per-user folder is only made when it is to be used.
+        bool wantsPerUser = c.use3xpath != 1 && *c.appData;
+        EXPECT_EQ(made, wantsPerUser ? std::vector<std::string>{"C:\\U\\AD\\Tavrin\\"} : std::vector<std::string>{});
+    }
+}

@@ -474,3 +474,97 @@ TEST_F(AddinHost, ItemEventsAreJournalledAndReachTavrinOnTheNextSync) {
     EXPECT_FALSE(fileExists(dir.file("moddel.trk")));
     EXPECT_TRUE(waitFor([&] { return rows() == 3; }, kWait));
 }
+
+// The MAPI session: at start-up the add-in logs on through MAPI32's entry at
+// ordinal 11 with an empty profile and password and no flags, holds the
+// session while Outlook runs and releases it at shutdown. A refused logon is
+// written to the add-in's log and the add-in works on: its buttons are there.
+TEST_F(AddinHost, TheAddinHoldsAMapiSessionUntilShutdownAndGoesOnWithoutOne) {
+    struct Case {
+        const char* result;   // the stand-in's answer, empty for success
+        std::vector<std::string> whileLoaded, afterUnload;
+        const char* logLine;
+    };
+    const std::string logon = "logonex profile= password=empty flags=0";
+    const Case cases[] = {
+        {"", {logon}, {logon, "session released"}, nullptr},
+        {"0x80040111", {logon}, {logon}, ": MAPI logon failed: 0x80040111.\n"},
+    };
+    // The host runs from the scratch folder with the stand-in beside it as
+    // MAPI32.DLL, which a DLL override for the host alone makes Wine load
+    // instead of its own.
+    std::string hostExe = dir.file("outlook_host.exe");
+    ASSERT_TRUE(CopyFileA(windowsPath(OUTLOOK_HOST_EXE).c_str(), hostExe.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(windowsPath(MAPI32_STANDIN_DLL).c_str(), dir.file("MAPI32.DLL").c_str(), FALSE));
+    const char* overrideKey = "Software\\Wine\\AppDefaults\\outlook_host.exe\\DllOverrides";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, overrideKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(key, "mapi32", 0, REG_SZ, reinterpret_cast<const BYTE*>("native"), 7);
+    RegCloseKey(key);
+    std::string mapiLog = dir.file("mapi.txt");
+    SetEnvironmentVariableA("TAVRIN_MAPI_LOG", mapiLog.c_str());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.result);
+        DeleteFileA(mapiLog.c_str());
+        size_t logSize = readFile(addinLogPath()).size();
+        SetEnvironmentVariableA("TAVRIN_MAPI_LOGONEX_RESULT", *c.result ? c.result : nullptr);
+        std::string loaded = dir.file("loaded.txt"), go = dir.file("go.txt");
+        DeleteFileA(loaded.c_str());
+        DeleteFileA(go.c_str());
+        std::ofstream(dir.file("script.txt"), std::ios::binary | std::ios::trunc)
+            << "version 14.0\nload\nbuttons " << dir.file("buttons.txt") << "\nsignal " << loaded
+            << "\nwaitfile " << go << "\nunload\n";
+        Process host(hostExe, "\"" + dir.file("script.txt") + "\"");
+        ASSERT_TRUE(waitFor([&] { return fileExists(loaded); }, kWait));
+        EXPECT_EQ(lines(mapiLog), c.whileLoaded);
+        EXPECT_EQ(lines(dir.file("buttons.txt")).size(), 3u);
+        ASSERT_TRUE(writeFile(go, {}));
+        ASSERT_EQ(host.wait(kWait), 0);
+        EXPECT_EQ(lines(mapiLog), c.afterUnload);
+        std::vector<uint8_t> log = readFile(addinLogPath());
+        std::string added(log.begin() + std::min(log.size(), logSize), log.end());
+        if (c.logLine) EXPECT_NE(added.find(c.logLine), std::string::npos) << added;
+        else EXPECT_EQ(added.find("MAPI logon failed"), std::string::npos) << added;
+    }
+    RegDeleteKeyA(HKEY_CURRENT_USER, overrideKey);
+    SetEnvironmentVariableA("TAVRIN_MAPI_LOG", nullptr);
+    SetEnvironmentVariableA("TAVRIN_MAPI_LOGONEX_RESULT", nullptr);
+}
+
+// An older installation kept its calendar beside the libraries: at start-up
+// the add-in moves it into the per-user data folder once, keeping a copy in
+// "olddata", and marks the move done so that a later start leaves the
+// program folder alone.
+TEST_F(AddinHost, TheAddinMovesTheOldCalendarIntoTheDataFolderOnce) {
+    int savedMoved = preferenceInt("startup", "movedoldfiles", 0);
+    setPreference("startup", "use3xpath", 0);
+    setPreference("startup", "movedoldfiles", 0);
+    char appData[MAX_PATH] = {};
+    ASSERT_EQ(SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, 0, appData), S_OK);
+    std::string userFolder = std::string(appData) + "\\Tavrin";
+    CreateDirectoryA(userFolder.c_str(), nullptr);
+    std::string userCalendar = userFolder + "\\mydata.bdy", aside = userFolder + "\\mydata.bdy.aside";
+    bool hadCalendar = fileExists(userCalendar);
+    if (hadCalendar) ASSERT_TRUE(MoveFileExA(userCalendar.c_str(), aside.c_str(), MOVEFILE_REPLACE_EXISTING));
+
+    writeCalendar();   // the old calendar, beside hloaddin.dll
+    auto host = startHost("version 14.0\nload\nunload\n");
+    EXPECT_EQ(host->wait(kWait), 0);
+    EXPECT_EQ(readFile(userCalendar), original);
+    EXPECT_FALSE(fileExists(cal));
+    EXPECT_EQ(readFile(dir.file("olddata\\mydata.bdy")), original);
+    EXPECT_EQ(preferenceInt("startup", "movedoldfiles", 0), 1);
+
+    // Once only: a calendar that appears there later stays where it is.
+    std::vector<uint8_t> moved = readFile(userCalendar);
+    ASSERT_TRUE(writeFile(cal, {'x'}));
+    host = startHost("version 14.0\nload\nunload\n");
+    EXPECT_EQ(host->wait(kWait), 0);
+    EXPECT_EQ(readFile(cal), std::vector<uint8_t>{'x'});
+    EXPECT_EQ(readFile(userCalendar), moved);
+
+    DeleteFileA(userCalendar.c_str());
+    if (hadCalendar) MoveFileExA(aside.c_str(), userCalendar.c_str(), MOVEFILE_REPLACE_EXISTING);
+    setPreference("startup", "movedoldfiles", savedMoved);
+}

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <vector>
 
+#include "app/mail/helper_program_win.h"
 #include "resources/dialogs/email_clip_ids.h"
 
 namespace tavrin {
@@ -18,19 +19,6 @@ namespace {
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return s;
-}
-
-// Lets the program's windows paint while it waits.
-void pumpMessages() {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            PostQuitMessage(int(msg.wParam));
-            return;
-        }
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
 }
 
 struct AskState {
@@ -178,7 +166,7 @@ public:
     }
     void waitForExit() override {
         while (MsgWaitForMultipleObjects(1, &process_, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1)
-            pumpMessages();
+            dispatchPendingMessages();   // the windows paint while it waits
     }
     bool vistaOrLater() override { return IsWindowsVistaOrGreater(); }
     std::optional<std::string> pickSoundFile(const std::string& folder) override {

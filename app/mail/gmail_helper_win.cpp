@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/mail/email_config.h"
+#include "app/mail/helper_program_win.h"
 #include "resources/dialogs/email_config_ids.h"
 
 namespace tavrin {
@@ -43,15 +44,7 @@ void pumpWhileRunning(DWORD limitMs) {
     DWORD start = GetTickCount();
     while (gmailTokenRun().running() && GetTickCount() - start < limitMs) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 25, QS_ALLINPUT);
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                PostQuitMessage(int(msg.wParam));
-                return;
-            }
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
+        if (!dispatchPendingMessages()) return;
     }
 }
 
@@ -138,15 +131,7 @@ bool sha256Matches(const std::string& path, const std::string& pinnedHex) {
 
 GmailHelperPlatform windowsGmailHelperPlatform(std::function<bool(const std::string&)> signatureCheck) {
     GmailHelperPlatform p;
-    p.dotNetPresent = [] {
-        HKEY key = nullptr;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\NET Framework Setup\\NDP\\v4\\Full", 0,
-                          KEY_READ, &key) != ERROR_SUCCESS)
-            return false;
-        bool present = RegQueryValueExA(key, "Release", nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-        RegCloseKey(key);
-        return present;
-    };
+    p.dotNetPresent = dotNet4Present;
     p.signatureValid = std::move(signatureCheck);
     p.startThread = [](std::function<void()> work, uint32_t& error) {
         auto* job = new std::function<void()>(std::move(work));
@@ -164,21 +149,10 @@ GmailHelperPlatform windowsGmailHelperPlatform(std::function<bool(const std::str
     };
     p.runAndWait = [](const std::string& exe, const std::string& commandLine, const std::string& folder,
                       uint32_t& error) {
-        STARTUPINFOA si{};
-        si.cb = sizeof si;
-        PROCESS_INFORMATION pi{};
-        std::vector<char> line(commandLine.begin(), commandLine.end());
-        line.push_back('\0');
-        // The program is named by its full path: no search of other folders.
-        if (!CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                            folder.c_str(), &si, &pi)) {
-            error = GetLastError();
-            return false;
-        }
-        WaitForSingleObject(pi.hProcess, INFINITE);
-        CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
-        return true;
+        DWORD exitCode = 0, startError = 0;
+        if (runProgramAndWait(exe, commandLine, folder, exitCode, startError)) return true;
+        error = startError;
+        return false;
     };
     p.systemMessage = systemMessage;
     return p;

@@ -19,6 +19,7 @@
 #include "app/google/sync_requests.h"
 #include "app/ical/local_zone.h"
 #include "app/mail/gmail_helper_win.h"
+#include "app/mail/helper_program_win.h"
 #include "app/shell/logic/commands.h"
 #include "app/shell/logic/options_sheet.h"
 #include "app/shell/menus_win.h"
@@ -74,16 +75,6 @@ bool helperSignatureValid(const std::string& exe) {
 #endif
 }
 
-bool dotNet45Present() {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\NET Framework Setup\\NDP\\v4\\Full", 0,
-                      KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    bool present = RegQueryValueExA(key, "Release", nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-    RegCloseKey(key);
-    return present;
-}
-
 void useReducedMenu(Program& p, bool reduced) {
     GoogleSyncState& s = state();
     if (reduced) {
@@ -101,22 +92,12 @@ void useReducedMenu(Program& p, bool reduced) {
 
 DWORD WINAPI workerProc(void* param) {
     WorkerJob* job = static_cast<WorkerJob*>(param);
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    std::string line = job->commandLine;
-    // By its full path: no search of the current folder or the PATH.
-    if (!CreateProcessA(job->exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, job->folder.c_str(),
-                        &si, &pi)) {
-        PostMessageA(job->window, kGoogleSyncEndedMessage, 0, LPARAM(GetLastError()));
+    DWORD code = 0, error = 0;
+    if (!runProgramAndWait(job->exe, job->commandLine, job->folder, code, error)) {
+        PostMessageA(job->window, kGoogleSyncEndedMessage, 0, LPARAM(error));
         delete job;
         return 0;
     }
-    WaitForSingleObject(pi.hProcess, INFINITE);
-    DWORD code = 0;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
     PostMessageA(job->window, kGoogleSyncEndedMessage, 1, LPARAM(code));
     delete job;
     return 0;
@@ -178,7 +159,7 @@ void startGoogleSync(Program& p) {
         openOptionsSheet(p, int32_t(options::PageId::Sync));
         if (!configured(p)) return;
     }
-    if (!dotNet45Present()) {
+    if (!dotNet4Present()) {
         showMessage("This feature requires Microsoft .NET Framework 4.5.\n\nPlease download/install from "
                     "Microsoft and then try sync again.",
                     PromptButtons::Ok, PromptIcon::Warning);

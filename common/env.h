@@ -109,6 +109,9 @@ struct Env {
     BusyState busy;
     // Appends a unique ID to the Google delete log of the current calendar.
     std::function<void(int32_t uniqueId)> logGoogleDelete;
+    // Appends the unique IDs of one delete command to the same log under one
+    // time stamp; when unset, each ID goes through logGoogleDelete.
+    std::function<void(const std::vector<int32_t>& uniqueIds)> logGoogleDeletes;
     // Removes the Google delete log and the Google ID map of the calendar
     // (their unique IDs lose meaning when the IDs are renumbered).
     std::function<void()> discardGoogleIdentities;

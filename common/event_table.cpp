@@ -196,16 +196,28 @@ void deleteEvent(EventTable& table, int32_t index, bool logForGoogle) {
     else if (table.selected > index) --table.selected;
 }
 
+void logGoogleDeletes(const std::vector<int32_t>& uniqueIds) {
+    if (uniqueIds.empty()) return;
+    if (env().logGoogleDeletes) {
+        env().logGoogleDeletes(uniqueIds);
+        return;
+    }
+    if (env().logGoogleDelete)
+        for (int32_t id : uniqueIds) env().logGoogleDelete(id);
+}
+
 void deleteEvents(EventTable& table, const std::vector<int32_t>& indexes, bool logForGoogle) {
     const bool outlookActive = outlookSyncActive();
     std::vector<char> gone(table.events.size(), 0);
+    std::vector<int32_t> logged;
     for (int32_t index : indexes) {
         if (index < 0 || index >= table.count() || gone[size_t(index)]) continue;
         Event& e = table.events[size_t(index)].ev;
         if (keptAsTombstone(e, outlookActive)) continue;
-        if (logForGoogle && env().logGoogleDelete) env().logGoogleDelete(e.uniqueId);
+        if (logForGoogle) logged.push_back(e.uniqueId);
         gone[size_t(index)] = 1;
     }
+    logGoogleDeletes(logged);
     int32_t kept = 0, selected = -1;
     for (int32_t i = 0; i < table.count(); ++i) {
         if (gone[size_t(i)]) continue;

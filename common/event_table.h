@@ -105,8 +105,11 @@ std::vector<int32_t> findEventsByUniqueIds(const EventTable& table, const std::v
 // removed event goes to the Google delete log first.
 void deleteEvent(EventTable& table, int32_t index, bool logForGoogle);
 // deleteEvent for many events at once (indexes in any order, repeats ignored),
-// with a single pass that closes the gaps.
+// with a single pass that closes the gaps; the removed events' unique IDs go
+// to the Google delete log together, under one time stamp.
 void deleteEvents(EventTable& table, const std::vector<int32_t>& indexes, bool logForGoogle);
+// Hands the unique IDs of one delete command to the Google delete log at once.
+void logGoogleDeletes(const std::vector<int32_t>& uniqueIds);
 
 // Orders the table: all-day events first (by alarm time, then name ignoring
 // case), then timed events by start time; the order is stable and the

@@ -21,9 +21,11 @@ SyncOptions syncOptionsFromSettings() {
 }
 
 void installDeleteLogHook(std::function<bool()> configured, std::function<std::string()> logPath) {
-    env().logGoogleDelete = [configured = std::move(configured), logPath = std::move(logPath)](int32_t id) {
-        if (configured && configured()) appendDeleteLog(logPath(), {id}, utcNow());
+    env().logGoogleDeletes = [configured = std::move(configured),
+                              logPath = std::move(logPath)](const std::vector<int32_t>& ids) {
+        if (!ids.empty() && configured && configured()) appendDeleteLog(logPath(), ids, utcNow());
     };
+    env().logGoogleDelete = [](int32_t id) { env().logGoogleDeletes({id}); };
 }
 
 }  // namespace tavrin::google

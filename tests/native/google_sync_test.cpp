@@ -10,6 +10,7 @@
 #include "app/google/sync_event.h"
 #include "app/google/sync_filters.h"
 #include "app/google/sync_requests.h"
+#include "app/shell/logic/main_window_rules.h"
 #include "common/occurrence.h"
 #include "support/test_env.h"
 
@@ -525,6 +526,69 @@ TEST_F(GoogleSyncTest, TheTableHookLogsOnlyWhileConfigured) {
     deleteEvents(table, {0, 1}, true);
     EXPECT_EQ(deletedIdsSince(log, {1, 1, 2000, 0, 0, 0}).size(), 2u);
     env().logGoogleDelete = nullptr;
+    env().logGoogleDeletes = nullptr;
+}
+
+namespace {
+// A clock one second later at every reading: deletions logged one by one
+// would carry different stamps.
+class TickingClock : public Clock {
+public:
+    mutable int32_t second = 0;
+    DateTime localNow() const override { return {{6, 15, 2024}, 10, 30, second}; }
+    DateTime utcNow() const override { return {{6, 15, 2024}, 14, 30, second++}; }
+};
+
+std::vector<std::string> fileLines(const std::string& path) {
+    std::vector<uint8_t> bytes = test::readFileBytes(path);
+    std::vector<std::string> lines;
+    std::string line;
+    for (uint8_t b : bytes) {
+        if (b == '\n') lines.push_back(line), line.clear();
+        else line += char(b);
+    }
+    return lines;
+}
+}  // namespace
+
+// One delete command of several events: the list's Delete, the Find dialog's
+// Delete (a deleteEvents call) and the single deletion after them.
+TEST_F(GoogleSyncTest, ADeleteCommandLogsItsGroupUnderOneStamp) {
+    TickingClock clock;
+    env().clock = &clock;
+    test::TempDir dir;
+    const std::string log = dir.file("group.txt");
+    installDeleteLogHook([] { return true; }, [&] { return log; });
+    EventTable table;
+    for (int id : {11, 12, 13, 14, 15, 16}) {
+        StoredEvent s = allDay("E", {3, 5, 2024});
+        s.ev.uniqueId = id;
+        table.events.push_back(s);
+    }
+    testEnv.prompt.answers = {PromptAnswer::Yes};
+    ASSERT_EQ(deleteListSelection(table, {12, 14, 15}, {}), ListDeleteResult::Deleted);
+    EXPECT_TRUE(testEnv.prompt.sawText("Delete 3 Events?"));
+    deleteEvents(table, {0, 2}, true);      // 11 and 16 are left at 0 and 2
+    deleteEvent(table, 0, true);            // 13
+    EXPECT_EQ(table.count(), 0);
+    // Each line is "stamp-ID"; the stamp is everything before the last dash.
+    const std::vector<std::string> lines = fileLines(log);
+    ASSERT_EQ(lines.size(), 6u);
+    std::vector<std::string> stamps, ids;
+    for (const std::string& l : lines) {
+        stamps.push_back(l.substr(0, l.rfind('-')));
+        ids.push_back(l.substr(l.rfind('-') + 1));
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"15", "14", "12", "11", "16", "13"}));
+    EXPECT_EQ(stamps[0].rfind("6-15-2024-14-30-", 0), 0u) << stamps[0];
+    EXPECT_EQ(stamps[1], stamps[0]);
+    EXPECT_EQ(stamps[2], stamps[0]);
+    EXPECT_NE(stamps[3], stamps[0]);
+    EXPECT_EQ(stamps[4], stamps[3]);
+    EXPECT_NE(stamps[5], stamps[3]);
+    env().logGoogleDelete = nullptr;
+    env().logGoogleDeletes = nullptr;
+    env().clock = &testEnv.clock;
 }
 
 TEST(GoogleSyncRequests, StartFileAndAnswerLines) {

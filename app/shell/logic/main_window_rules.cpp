@@ -114,8 +114,9 @@ ListDeleteResult deleteListSelection(
     std::vector<int32_t> indices = findEventsByUniqueIds(table, selectedIds);
     std::sort(indices.rbegin(), indices.rend());
     indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
-    for (int32_t index : indices)
-        if (env().logGoogleDelete) env().logGoogleDelete(table.events[size_t(index)].ev.uniqueId);
+    std::vector<int32_t> ids;
+    for (int32_t index : indices) ids.push_back(table.events[size_t(index)].ev.uniqueId);
+    logGoogleDeletes(ids);   // one time stamp for the whole group
     deleteEvents(table, indices, false);
     return indices.empty() ? ListDeleteResult::Nothing : ListDeleteResult::Deleted;
 }

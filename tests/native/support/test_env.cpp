@@ -119,6 +119,7 @@ TestEnv::TestEnv() {
     env().fs = &fs;
     env().busy = BusyState{};
     env().logGoogleDelete = nullptr;
+    env().logGoogleDeletes = nullptr;
     env().discardGoogleIdentities = nullptr;
     env().calendarWritten = nullptr;
 }

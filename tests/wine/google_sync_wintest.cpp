@@ -593,3 +593,43 @@ TEST_F(GoogleSync, TheCommandSetsSyncUpOnTheSyncPageFirst) {
     EXPECT_EQ(preferenceInt("google", "gsync_minutes", 0), 480);
     EXPECT_EQ(preferenceText("google", "gsync_cal", ""), cal);
 }
+
+// "Advance&d..." on the Sync page: the dialog's choices reach the settings when
+// the sheet is closed with OK, and the sync that follows runs with them.
+TEST_F(GoogleSync, TheAdvancedOptionsAreStoredByTheSheetsOk) {
+    writeCalendar({allDay("Dentist", {7, 2, 2024})});
+    setPreference("google", "gsync_enable", 0);
+    setPreference("google", "gsync_advopt", 5);   // skip uneditable repeats, midnight
+    setPreferenceText("google", "gsync_cal", "");
+    writeText(scenario, "exit 1\n");
+    start();
+    PostMessageA(main, WM_COMMAND, cmd::GoogleSync, 0);
+    MessageBoxInfo box = waitForMessageBox(*program, kWait);
+    ASSERT_TRUE(box.window);
+    answer(box, IDOK);
+    HWND sheet = waitForDialog(*program, "Options", kWait);
+    ASSERT_TRUE(sheet);
+    HWND enable = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (enable = sheetControl(sheet, IDC_GS_ENABLE, "&Enable Syncing with Google")) != nullptr; }, kWait));
+    SendMessageA(enable, BM_CLICK, 0, 0);
+    SendMessageA(sheetControl(sheet, IDC_GS_EMAIL, nullptr), WM_SETTEXT, 0, LPARAM("adv@example.org"));
+    // The dialog is modal inside the sheet: its button is clicked by a posted message.
+    PostMessageA(sheetControl(sheet, IDC_GS_ADVANCED, "Advance&d..."), BM_CLICK, 0, 0);
+    HWND advanced = waitForDialog(*program, "Advanced Sync Options", kWait);
+    ASSERT_TRUE(advanced);
+    HWND skip = GetDlgItem(advanced, IDC_GSA_SKIP);
+    HWND reference = GetDlgItem(advanced, IDC_GSA_REFERENCE);
+    ASSERT_TRUE(skip && reference);
+    EXPECT_EQ(SendMessageA(skip, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(SendMessageA(reference, CB_GETCURSEL, 0, 0), 1);   // "Midnight"
+    SendMessageA(skip, BM_CLICK, 0, 0);
+    SendMessageA(reference, CB_SETCURSEL, 0, 0);                 // "5 PM"
+    PostMessageA(advanced, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(waitFor([&] { return !IsWindow(advanced); }, kWait));
+    // Nothing is stored before the sheet's OK.
+    EXPECT_EQ(preferenceInt("google", "gsync_advopt", 0), 5);
+    PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+    EXPECT_EQ(waitForEnd(), 1);
+    // No skipping, reminders of all-day events referred to 5 PM.
+    EXPECT_EQ(preferenceInt("google", "gsync_advopt", 0), 2);
+}

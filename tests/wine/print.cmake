@@ -12,7 +12,3 @@ add_test(NAME wine.printing_e2e
 set_tests_properties(wine.printing_e2e PROPERTIES
   ENVIRONMENT "TAVRIN_EXE=$<TARGET_FILE:Tavrin>;TAVRIN_TEST_EXE=$<TARGET_FILE:TavrinTest>;TAVRIN_BUILD=${CMAKE_BINARY_DIR}"
   TIMEOUT 900)
-# Kept out of the full run for now: in a prefix of its own the printouts still
-# come out without the seeded events (the list page has no rows, the month
-# pages no names). Run it by hand with ctest -R wine.printing_e2e.
-set_tests_properties(wine.printing_e2e PROPERTIES DISABLED TRUE)

@@ -87,10 +87,22 @@ expect() {   # expect <file> <pages> <text>...
     grep -qF -- "$t" <<<"$text" || { echo "$name: no \"$t\" in the printed text"; fail=1; }
   done
 }
-expect month.pdf 3 "March 2031" "April 2031" "May 2031" "Sun" "Sat" "Garden party" "Tax day"
+absent() {   # absent <file> <text>...
+  local name=$1 f=$out/$1; shift
+  [ -s "$f" ] || return 0
+  local text; text=$(pdftotext -layout "$f" -)
+  for t in "$@"; do
+    if grep -qF -- "$t" <<<"$text"; then echo "$name: \"$t\" should not be printed"; fail=1; fi
+  done
+}
+expect month.pdf 3 "March 2031" "April 2031" "May 2031" "Sun" "Sat" "Picnic" "Tax day"
 expect week.pdf 1 "December 30, 2030 - January 5, 2031" "Mon (30)" "Sun (5)" "New Year"
 expect year.pdf 1 "2031" "January" "December"
-expect list.pdf 1 "Event List for June 10, 2031" "Name" "Garden party" "Tax day" "New Year party"
+# The list's nine default columns are wider than portrait paper: a second
+# strip of pages carries the last columns.
+expect list.pdf 2 "Event List for June 10, 2031" "Name" "Book club" "Dentist" "Comment"
+# Past one-time events have no occurrence to come and are not listed.
+absent list.pdf "Tax day" "Picnic" "New Year"
 
 # Pictures of the printouts: into the build folder, and for the documentation
 # only when asked.

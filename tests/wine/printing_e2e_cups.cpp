@@ -90,14 +90,21 @@ protected:
         setPreference("printer", "right", 1000);
         setPreference("printer", "bottom", 1000);
         setPreference("printer", "printselected", 0);
+        setPreference("printer", "printorient", 1);   // portrait
         for (const char* k : {"mtinev", "wkinev", "dyinev", "yrinev"}) setPreference("printer", k, 1);
         const char* now = "2031-06-10 09:00";
         writeFile(clock, std::vector<uint8_t>(now, now + strlen(now)));
         SetEnvironmentVariableA("TAVRIN_TEST_CLOCK", clock.c_str());
         EventTable t;
         defaultCategories(t);
+        // Events without alarms count as acknowledged through yesterday, so
+        // the one-time events before the clock have no occurrence to come:
+        // the calendar pages show them, the list does not. The two after the
+        // clock are the list's rows. Names are short enough for a month cell
+        // of portrait paper.
         struct { const char* name; int m, d, y; } events[] = {
-            {"Tax day", 4, 15, 2031}, {"Garden party", 5, 10, 2031}, {"New Year party", 1, 1, 2031}};
+            {"Tax day", 4, 15, 2031}, {"Picnic", 5, 10, 2031}, {"New Year", 1, 1, 2031},
+            {"Book club", 6, 20, 2031}, {"Dentist", 8, 3, 2031}};
         for (const auto& e : events) {
             Event ev;
             newEvent(ev, e.m, e.d, e.y, -1);

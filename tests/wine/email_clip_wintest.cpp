@@ -24,6 +24,7 @@
 #include "app/shell/logic/commands.h"
 #include "common/calendar_file.h"
 #include "driver/driver.h"
+#include "driver/mail_setup.h"
 #include "resources/dialogs/email_clip_ids.h"
 #include "resources/dialogs/event_info_ids.h"
 
@@ -35,26 +36,6 @@ namespace {
 constexpr DWORD kWait = 30000;
 const char kName[] = "Dentist: Dr/Lee";
 const char kClipFile[] = "Dentist_ Dr_Lee_6_15_2024.wav";
-
-void setMapiFlag(const char* value) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows Messaging Subsystem", 0,
-                              nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExA(key, "MAPI", 0, REG_SZ, reinterpret_cast<const BYTE*>(value), DWORD(strlen(value) + 1));
-    RegCloseKey(key);
-}
-
-std::vector<std::string> lines(const std::string& path) {
-    std::vector<uint8_t> bytes = readFile(path);
-    std::vector<std::string> out;
-    std::string cur;
-    for (uint8_t b : bytes) {
-        if (b == '\n') out.push_back(cur), cur.clear();
-        else cur += char(b);
-    }
-    return out;
-}
 
 // The stand-in's log writes a backslash as two.
 std::string logged(const std::string& s) {
@@ -78,10 +59,8 @@ std::string windowTitle(HWND w) {
 class EmailClip : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* build = std::getenv("TAVRIN_BUILD");
-        ASSERT_TRUE(build);
-        folder = windowsPath(std::string(build) + "/email_clip_e2e");
-        CreateDirectoryA(folder.c_str(), nullptr);
+        folder = buildSubfolder("email_clip_e2e");
+        ASSERT_FALSE(folder.empty()) << "TAVRIN_BUILD is not set";
         cal = folder + "\\mydata.bdy";
         clock = folder + "\\clock.txt";
         mapiLog = folder + "\\mapi_log.txt";
@@ -96,7 +75,7 @@ protected:
         clips = std::string(path) + "\\Tavrin\\Attached Audio Clips";
         clip = clips + "\\" + kClipFile;
         DeleteFileA(clip.c_str());
-        setMapiFlag("1");
+        ASSERT_TRUE(setMapiFlag("1"));
         setPreference("prompts", "askexit", 0);
         setPreference("prompts", "newversionfreq", 0);
         setPreference("prompts", "askwav", 1);
@@ -145,29 +124,12 @@ protected:
         ASSERT_TRUE(main);
     }
     // The Event Information dialog on the event with its E-Mail page shown.
-    HWND openEmailPage(HWND& page) {
-        EXPECT_TRUE(selectListRows(*program, GetDlgItem(main, 20100), {0}));
-        PostMessageA(main, WM_COMMAND, cmd::Edit, 0);
-        HWND d = waitForDialogStartingWith(*program, "Event Information", kWait);
-        if (!d) return nullptr;
-        Sleep(300);
-        HWND tabs = GetDlgItem(d, IDC_EVENT_TABS);
-        RECT r{};
-        bool ok = false;
-        sendWithData(*program, tabs, TCM_GETITEMRECT, 1, &r, sizeof r, &ok);
-        EXPECT_TRUE(ok);
-        LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        SendMessageA(tabs, WM_LBUTTONDOWN, MK_LBUTTON, at);
-        SendMessageA(tabs, WM_LBUTTONUP, 0, at);
-        waitFor([&] { return GetDlgItem(FindWindowExA(d, nullptr, "#32770", nullptr), IDC_EMAIL_TEST) != nullptr; }, kWait);
-        page = FindWindowExA(d, nullptr, "#32770", nullptr);
-        return d;
-    }
+    HWND openEmailPage(HWND& page) { return openEventEmailPage(*program, main, page, kWait); }
     void press(HWND dlg, int id) { PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(GetDlgItem(dlg, id))); }
     // The stand-in's log once it holds n lines.
     std::vector<std::string> mapiLogOf(size_t n) {
-        waitFor([&] { return lines(mapiLog).size() >= n; }, kWait);
-        return lines(mapiLog);
+        waitFor([&] { return fileLines(mapiLog).size() >= n; }, kWait);
+        return fileLines(mapiLog);
     }
     // The send line's attachments.
     static std::string files(const std::string& send) {
@@ -210,7 +172,7 @@ TEST_F(EmailClip, YesRecordsTheClipAndAttachesIt) {
     EXPECT_EQ(itemText(instructions, IDC_REC_STEP4), "- press stop button");
     EXPECT_EQ(itemText(instructions, IDC_REC_STEP5), "2) Select \"File/Save\" ");
     EXPECT_EQ(itemText(instructions, IDC_REC_STEP6), "3) Select \"File/Exit\" ");
-    std::vector<std::string> ran = lines(recorderLog);
+    std::vector<std::string> ran = fileLines(recorderLog);
     ASSERT_EQ(ran.size(), 1u);
     EXPECT_EQ(ran[0], recorder + "|/new|" + clip);
     HWND recorderWindow = FindWindowA("TavrinTestSoundRecorder", nullptr);
@@ -275,13 +237,13 @@ TEST_F(EmailClip, NoWithDoNotAskAgainIsStoredAndAnUnsavedRecordingAttachesNothin
     ASSERT_EQ(got.size(), 6u);
     EXPECT_EQ(files(got[4]), "");
     EXPECT_TRUE(waitFor([&] { return preferenceInt("prompts", "askwav", -5) == 0; }, kWait));
-    EXPECT_EQ(lines(recorderLog).size(), 1u);
+    EXPECT_EQ(fileLines(recorderLog).size(), 1u);
 
     press(page, IDC_EMAIL_TEST);
     got = mapiLogOf(9);
     ASSERT_EQ(got.size(), 9u);
     EXPECT_FALSE(waitForDialog(*program, kName, 500));
-    EXPECT_EQ(lines(recorderLog).size(), 1u);
+    EXPECT_EQ(fileLines(recorderLog).size(), 1u);
 
     press(event, IDCANCEL);
     EXPECT_TRUE(waitFor([&] { return !IsWindow(event); }, kWait));
@@ -311,7 +273,7 @@ TEST_F(EmailClip, TheNewerRecorderIsFollowedByAFilePick) {
     HWND recorderWindow = nullptr;
     ASSERT_TRUE(waitFor([&] { return (recorderWindow = FindWindowA("TavrinTestSoundRecorder", nullptr)) != nullptr; },
                         kWait));
-    EXPECT_EQ(lines(recorderLog), std::vector<std::string>{newerRecorder});
+    EXPECT_EQ(fileLines(recorderLog), std::vector<std::string>{newerRecorder});
     // Nothing more until the recorder has ended.
     EXPECT_FALSE(waitForMessageBox(*program, 1000).window);
     PostMessageA(recorderWindow, WM_CLOSE, 0, 0);
@@ -362,7 +324,7 @@ TEST_F(EmailClip, WithoutARecorderTheUserIsToldAndTheMailGoesWithoutAClip) {
     std::vector<std::string> got = mapiLogOf(3);
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(files(got[1]), "");
-    EXPECT_TRUE(lines(recorderLog).empty());
+    EXPECT_TRUE(fileLines(recorderLog).empty());
 
     press(event, IDCANCEL);
     EXPECT_TRUE(waitFor([&] { return !IsWindow(event); }, kWait));

@@ -18,6 +18,7 @@
 #include "app/shell/logic/commands.h"
 #include "common/calendar_file.h"
 #include "driver/driver.h"
+#include "driver/mail_setup.h"
 
 using namespace tavrin;
 using namespace tavrin::driver;
@@ -26,33 +27,11 @@ namespace {
 
 constexpr DWORD kWait = 30000;
 
-void setMapiFlag(const char* value) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows Messaging Subsystem", 0,
-                              nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExA(key, "MAPI", 0, REG_SZ, reinterpret_cast<const BYTE*>(value), DWORD(strlen(value) + 1));
-    RegCloseKey(key);
-}
-
-std::vector<std::string> lines(const std::string& path) {
-    std::vector<uint8_t> bytes = readFile(path);
-    std::vector<std::string> out;
-    std::string cur;
-    for (uint8_t b : bytes) {
-        if (b == '\n') out.push_back(cur), cur.clear();
-        else cur += char(b);
-    }
-    return out;
-}
-
 class EmailForward : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* build = std::getenv("TAVRIN_BUILD");
-        ASSERT_TRUE(build);
-        folder = windowsPath(std::string(build) + "/email_forward_e2e");
-        CreateDirectoryA(folder.c_str(), nullptr);
+        folder = buildSubfolder("email_forward_e2e");
+        ASSERT_FALSE(folder.empty()) << "TAVRIN_BUILD is not set";
         exports = folder + "\\exports";
         CreateDirectoryA(exports.c_str(), nullptr);
         cal = folder + "\\mydata.bdy";
@@ -60,7 +39,7 @@ protected:
         log = folder + "\\mapi_log.txt";
         DeleteFileA(log.c_str());
         DeleteFileA((exports + "\\Dentist.ics").c_str());
-        setMapiFlag("1");
+        ASSERT_TRUE(setMapiFlag("1"));
         setPreference("prompts", "askexit", 0);
         setPreference("prompts", "newversionfreq", 0);
         setPreference("startup", "hidden", 0);
@@ -98,8 +77,8 @@ protected:
     }
     // The stand-in's log once it holds n lines.
     std::vector<std::string> logOf(size_t n) {
-        waitFor([&] { return lines(log).size() >= n; }, kWait);
-        return lines(log);
+        waitFor([&] { return fileLines(log).size() >= n; }, kWait);
+        return fileLines(log);
     }
 
     std::string folder, exports, cal, clock, log;
@@ -146,7 +125,7 @@ TEST_F(EmailForward, AFailedLogOnIsReportedAndNothingIsSent) {
     ASSERT_TRUE(box.window);
     EXPECT_EQ(box.text, "MAPI Login Failed.\nPlease properly configure your MAPI mail server.");
     answer(box, IDOK);
-    EXPECT_EQ(lines(log), std::vector<std::string>{"logon profile=Reminders password=ok flags=2"});
+    EXPECT_EQ(fileLines(log), std::vector<std::string>{"logon profile=Reminders password=ok flags=2"});
 }
 
 TEST_F(EmailForward, AMailClientThatCrashesIsReportedAndTheProgramGoesOn) {

@@ -22,6 +22,7 @@
 #include "app/shell/logic/commands.h"
 #include "common/calendar_file.h"
 #include "driver/driver.h"
+#include "driver/mail_setup.h"
 #include "resources/dialogs/email_config_ids.h"
 #include "resources/dialogs/event_info_ids.h"
 
@@ -68,10 +69,8 @@ protected:
     }
 
     void SetUp() override {
-        const char* build = std::getenv("TAVRIN_BUILD");
-        ASSERT_TRUE(build);
-        folder = windowsPath(std::string(build) + "/email_setup_e2e");
-        CreateDirectoryA(folder.c_str(), nullptr);
+        folder = buildSubfolder("email_setup_e2e");
+        ASSERT_FALSE(folder.empty()) << "TAVRIN_BUILD is not set";
         cal = folder + "\\mydata.bdy";
         clock = folder + "\\clock.txt";
         setPreference("prompts", "askexit", 0);
@@ -146,24 +145,7 @@ protected:
     }
 
     // The Event Information dialog on the event with its E-Mail page shown.
-    HWND openEmailPage(HWND& page) {
-        EXPECT_TRUE(selectListRows(*program, GetDlgItem(main, 20100), {0}));
-        PostMessageA(main, WM_COMMAND, cmd::Edit, 0);
-        HWND d = waitForDialogStartingWith(*program, "Event Information", kWait);
-        if (!d) return nullptr;
-        Sleep(300);
-        HWND tabs = GetDlgItem(d, IDC_EVENT_TABS);
-        RECT r{};
-        bool ok = false;
-        sendWithData(*program, tabs, TCM_GETITEMRECT, 1, &r, sizeof r, &ok);
-        EXPECT_TRUE(ok);
-        LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        SendMessageA(tabs, WM_LBUTTONDOWN, MK_LBUTTON, at);
-        SendMessageA(tabs, WM_LBUTTONUP, 0, at);
-        waitFor([&] { return GetDlgItem(FindWindowExA(d, nullptr, "#32770", nullptr), IDC_EMAIL_TEST) != nullptr; }, kWait);
-        page = FindWindowExA(d, nullptr, "#32770", nullptr);
-        return d;
-    }
+    HWND openEmailPage(HWND& page) { return openEventEmailPage(*program, main, page, kWait); }
     HWND openConfiguration(HWND page) {
         press(page, IDC_EMAIL_CONFIGURE);
         return waitForDialog(*program, "E-Mail Configuration", kWait);

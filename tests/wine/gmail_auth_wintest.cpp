@@ -20,6 +20,7 @@
 #include "app/shell/logic/commands.h"
 #include "common/calendar_file.h"
 #include "driver/driver.h"
+#include "driver/mail_setup.h"
 #include "resources/dialogs/email_config_ids.h"
 #include "resources/dialogs/event_info_ids.h"
 
@@ -72,10 +73,8 @@ void setDotNet(bool present) {
 class GmailAuthorization : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* build = std::getenv("TAVRIN_BUILD");
-        ASSERT_TRUE(build);
-        folder = windowsPath(std::string(build) + "/gmail_auth_e2e");
-        CreateDirectoryA(folder.c_str(), nullptr);
+        folder = buildSubfolder("gmail_auth_e2e");
+        ASSERT_FALSE(folder.empty()) << "TAVRIN_BUILD is not set";
         cal = folder + "\\mydata.bdy";
         clock = folder + "\\clock.txt";
         log = folder + "\\gsmtp_log.txt";

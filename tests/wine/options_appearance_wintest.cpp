@@ -14,6 +14,7 @@
 
 #include "common/calendar_file.h"
 #include "driver/driver.h"
+#include "driver/options_sheet.h"
 #include "resources/dialogs/options_pages_ids.h"
 
 using namespace tavrin;
@@ -28,25 +29,6 @@ constexpr int kOptions = 40043;
 // size box (the common dialogs' own control ids).
 constexpr int kColorRed = 706, kColorGreen = 707, kColorBlue = 708;
 constexpr int kFontSize = 0x472;
-
-std::string windowCaption(HWND hwnd) {
-    char text[256] = {};
-    GetWindowTextA(hwnd, text, sizeof text);
-    return text;
-}
-
-HWND currentPage(HWND sheet) { return HWND(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)); }
-
-HWND showPage(HWND sheet, const std::string& caption) {
-    HWND tab = HWND(SendMessageA(sheet, PSM_GETTABCONTROL, 0, 0));
-    int count = int(SendMessageA(tab, TCM_GETITEMCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-        SendMessageA(sheet, PSM_SETCURSEL, WPARAM(i), 0);
-        HWND page = currentPage(sheet);
-        if (windowCaption(page) == caption) return page;
-    }
-    return nullptr;
-}
 
 void choose(HWND page, int id, int index) {
     HWND combo = GetDlgItem(page, id);
@@ -165,7 +147,7 @@ TEST_F(OptionsAppearance, ASchemeHidesTheCustomItemAndCustomShowsIt) {
     launch();
     HWND sheet = openSheet();
     ASSERT_TRUE(sheet);
-    HWND page = showPage(sheet, "Colors");
+    HWND page = showSheetPage(sheet, "Colors");
     ASSERT_TRUE(page);
     EXPECT_EQ(SendDlgItemMessageA(page, IDC_CO_SCHEME, CB_GETCOUNT, 0, 0), 10);
     EXPECT_EQ(comboText(page, IDC_CO_SCHEME), "Windows Scheme");
@@ -191,7 +173,7 @@ TEST_F(OptionsAppearance, ASchemeRepaintsTheMonthView) {
     const int blackBefore = pixelsOf(main, RGB(0, 0, 0));
     HWND sheet = openSheet();
     ASSERT_TRUE(sheet);
-    HWND page = showPage(sheet, "Colors");
+    HWND page = showSheetPage(sheet, "Colors");
     ASSERT_TRUE(page);
     choose(page, IDC_CO_SCHEME, 2);   // "White on Black"
     ASSERT_TRUE(pressOk(sheet));
@@ -212,7 +194,7 @@ TEST_F(OptionsAppearance, APickedCustomColourPaintsTheMonthAndSurvivesARestart) 
     EXPECT_EQ(pixelsOf(main, picked), 0);
     HWND sheet = openSheet();
     ASSERT_TRUE(sheet);
-    HWND page = showPage(sheet, "Colors");
+    HWND page = showSheetPage(sheet, "Colors");
     ASSERT_TRUE(page);
     choose(page, IDC_CO_SCHEME, 9);   // "Custom..."
     choose(page, IDC_CO_ITEM, 9);     // "Background"
@@ -237,7 +219,7 @@ TEST_F(OptionsAppearance, APickedCustomColourPaintsTheMonthAndSurvivesARestart) 
     EXPECT_GT(pixelsOf(main, picked), 20000) << "after the restart";
     sheet = openSheet();
     ASSERT_TRUE(sheet);
-    page = showPage(sheet, "Colors");
+    page = showSheetPage(sheet, "Colors");
     ASSERT_TRUE(page);
     EXPECT_EQ(comboText(page, IDC_CO_SCHEME), "Custom...");
     EXPECT_TRUE(IsWindowVisible(GetDlgItem(page, IDC_CO_PICK)));
@@ -269,7 +251,7 @@ TEST_F(OptionsAppearance, AChosenMonthFontIsUsedByTheViewAndSurvivesARestart) {
     const int before = redInk(main);
     HWND sheet = openSheet();
     ASSERT_TRUE(sheet);
-    HWND page = showPage(sheet, "Month Calendar Fonts");
+    HWND page = showSheetPage(sheet, "Month Calendar Fonts");
     ASSERT_TRUE(page);
     char sample[64] = {};
     GetDlgItemTextA(page, IDC_FO_SAMPLE0 + 2, sample, sizeof sample);
@@ -320,7 +302,7 @@ TEST_F(OptionsAppearance, RestoreDefaultsAppliesTheDefaultFonts) {
     launch();
     HWND sheet = openSheet();
     ASSERT_TRUE(sheet);
-    HWND page = showPage(sheet, "Year Calendar Fonts");
+    HWND page = showSheetPage(sheet, "Year Calendar Fonts");
     ASSERT_TRUE(page);
     SendMessageA(GetDlgItem(page, IDC_FO_RESTORE), BM_CLICK, 0, 0);
     ASSERT_TRUE(pressOk(sheet));

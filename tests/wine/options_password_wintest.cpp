@@ -14,6 +14,7 @@
 
 #include "common/calendar_file.h"
 #include "driver/driver.h"
+#include "driver/options_sheet.h"
 #include "resources/dialogs/options_pages_ids.h"
 
 using namespace tavrin;
@@ -25,12 +26,6 @@ constexpr DWORD kWait = 20000;
 constexpr int kPasswordDialogEdit = 1403;
 constexpr int kListId = 20100;
 const char kPassword[] = "correct horse battery";   // 21 characters: AES-128
-
-std::string windowCaption(HWND hwnd) {
-    char text[256] = {};
-    GetWindowTextA(hwnd, text, sizeof text);
-    return text;
-}
 
 // Starts a Linux program through Wine (which gives no handle to wait on).
 bool startLinux(const std::string& command) {
@@ -59,19 +54,7 @@ protected:
     void TearDown() override {
         if (program && program->running()) program->kill();
     }
-    HWND passwordPage(HWND& sheet) {
-        PostMessageA(main, WM_COMMAND, 40043, 0);
-        sheet = waitForDialog(*program, "Options", kWait);
-        if (!sheet) return nullptr;
-        HWND tab = HWND(SendMessageA(sheet, PSM_GETTABCONTROL, 0, 0));
-        int count = int(SendMessageA(tab, TCM_GETITEMCOUNT, 0, 0));
-        for (int i = 0; i < count; ++i) {
-            SendMessageA(sheet, PSM_SETCURSEL, WPARAM(i), 0);
-            HWND page = HWND(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
-            if (windowCaption(page) == "Password") return page;
-        }
-        return nullptr;
-    }
+    HWND passwordPage(HWND& sheet) { return openOptionsPage(*program, main, "Password", sheet, kWait); }
     void enter(HWND page, const char* password, const char* confirm) {
         SendMessageA(GetDlgItem(page, IDC_PW_PASSWORD), WM_SETTEXT, 0, LPARAM(password));
         SendMessageA(GetDlgItem(page, IDC_PW_CONFIRM), WM_SETTEXT, 0, LPARAM(confirm));

@@ -14,6 +14,7 @@
 
 #include "common/calendar_file.h"
 #include "driver/driver.h"
+#include "driver/options_sheet.h"
 #include "resources/dialogs/options_pages_ids.h"
 
 using namespace tavrin;
@@ -22,12 +23,6 @@ using namespace tavrin::driver;
 namespace {
 
 constexpr DWORD kWait = 20000;
-
-std::string windowCaption(HWND hwnd) {
-    char text[256] = {};
-    GetWindowTextA(hwnd, text, sizeof text);
-    return text;
-}
 
 std::string dataFolderCalendar() {
     char folder[MAX_PATH] = {};
@@ -73,19 +68,7 @@ protected:
         program.reset();
     }
     // The "Other" page of a freshly opened sheet.
-    HWND otherPage(HWND& sheet) {
-        PostMessageA(main, WM_COMMAND, 40043, 0);
-        sheet = waitForDialog(*program, "Options", kWait);
-        if (!sheet) return nullptr;
-        HWND tab = HWND(SendMessageA(sheet, PSM_GETTABCONTROL, 0, 0));
-        int count = int(SendMessageA(tab, TCM_GETITEMCOUNT, 0, 0));
-        for (int i = 0; i < count; ++i) {
-            SendMessageA(sheet, PSM_SETCURSEL, WPARAM(i), 0);
-            HWND page = HWND(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
-            if (windowCaption(page) == "Other") return page;
-        }
-        return nullptr;
-    }
+    HWND otherPage(HWND& sheet) { return openOptionsPage(*program, main, "Other", sheet, kWait); }
     bool portableChecked(HWND page) {
         return SendMessageA(GetDlgItem(page, IDC_OT_PORTABLE), BM_GETCHECK, 0, 0) == BST_CHECKED;
     }

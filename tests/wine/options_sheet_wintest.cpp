@@ -15,6 +15,7 @@
 
 #include "common/calendar_file.h"
 #include "driver/driver.h"
+#include "driver/options_sheet.h"
 #include "resources/dialogs/options_pages_ids.h"
 
 using namespace tavrin;
@@ -28,20 +29,6 @@ std::string windowCaption(HWND hwnd) {
     char text[256] = {};
     GetWindowTextA(hwnd, text, sizeof text);
     return text;
-}
-
-HWND currentPage(HWND sheet) { return HWND(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)); }
-
-// Selects the page with the caption through the sheet's tab; null when the sheet has none.
-HWND showPage(HWND sheet, const std::string& caption) {
-    HWND tab = HWND(SendMessageA(sheet, PSM_GETTABCONTROL, 0, 0));
-    int count = int(SendMessageA(tab, TCM_GETITEMCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-        SendMessageA(sheet, PSM_SETCURSEL, WPARAM(i), 0);
-        HWND page = currentPage(sheet);
-        if (windowCaption(page) == caption) return page;
-    }
-    return nullptr;
 }
 
 void click(HWND page, int id) { SendMessageA(GetDlgItem(page, id), BM_CLICK, 0, 0); }
@@ -131,7 +118,7 @@ protected:
         EXPECT_EQ(box.text, message);
         EXPECT_EQ(box.caption, "Tavrin");
         ASSERT_TRUE(answer(box, IDOK));
-        HWND page = currentPage(sheet);
+        HWND page = currentSheetPage(sheet);
         ASSERT_TRUE(IsWindow(sheet)) << "the sheet stays open";
         EXPECT_EQ(windowCaption(page), pageCaption);
         HWND target = GetDlgItem(page, field);
@@ -165,7 +152,7 @@ TEST_F(OptionsSheet, EachEntryPointOpensItsPage) {
     for (const Case& c : cases) {
         HWND sheet = openSheet(c.command);
         ASSERT_TRUE(sheet) << c.command;
-        EXPECT_EQ(windowCaption(currentPage(sheet)), c.page) << c.command;
+        EXPECT_EQ(windowCaption(currentSheetPage(sheet)), c.page) << c.command;
         // The sheet is centred on the monitor.
         RECT r;
         GetWindowRect(sheet, &r);
@@ -310,7 +297,7 @@ TEST_F(OptionsSheet, EachPageRefusesABadValueAndKeepsAGoodOneAcrossARestart) {
         launch();
         HWND sheet = openSheet(c.command);
         ASSERT_TRUE(sheet);
-        HWND page = showPage(sheet, c.page);
+        HWND page = showSheetPage(sheet, c.page);
         ASSERT_TRUE(page);
         if (c.enterBad) {
             c.enterBad(*program, page);
@@ -324,7 +311,7 @@ TEST_F(OptionsSheet, EachPageRefusesABadValueAndKeepsAGoodOneAcrossARestart) {
         launch();
         sheet = openSheet(c.command);
         ASSERT_TRUE(sheet);
-        page = showPage(sheet, c.page);
+        page = showSheetPage(sheet, c.page);
         ASSERT_TRUE(page);
         c.checkShown(page);
         PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
@@ -337,7 +324,7 @@ TEST_F(OptionsSheet, CancelDiscardsTheChanges) {
     launch();
     HWND sheet = openSheet(40043);
     ASSERT_TRUE(sheet);
-    HWND page = showPage(sheet, "Other");
+    HWND page = showSheetPage(sheet, "Other");
     ASSERT_TRUE(page);
     type(page, IDC_OT_PURGEDAYS, "77");
     PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
@@ -355,7 +342,7 @@ TEST_F(OptionsSheet, ToolbarPageRebuildsTheToolbar) {
     EXPECT_GE(SendMessageA(toolbar, TB_COMMANDTOINDEX, kAdd, 0), 0);
     HWND sheet = openSheet(40131);
     ASSERT_TRUE(sheet);
-    HWND page = currentPage(sheet);
+    HWND page = currentSheetPage(sheet);
     ASSERT_EQ(windowCaption(page), "Toolbar");
     HWND list = GetDlgItem(page, IDC_TB_BUTTONS);
     EXPECT_EQ(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0), 18);
@@ -374,7 +361,7 @@ TEST_F(OptionsSheet, ToolbarPageRebuildsTheToolbar) {
     EXPECT_EQ(SendMessageA(toolbar, TB_COMMANDTOINDEX, kAdd, 0), -1);
     sheet = openSheet(40131);
     ASSERT_TRUE(sheet);
-    page = currentPage(sheet);
+    page = currentSheetPage(sheet);
     list = GetDlgItem(page, IDC_TB_BUTTONS);
     EXPECT_EQ(SendMessageA(list, LVM_GETITEMSTATE, 0, LVIS_STATEIMAGEMASK) >> 12, 1) << "unchecked";
     EXPECT_EQ(SendMessageA(list, LVM_GETITEMSTATE, 1, LVIS_STATEIMAGEMASK) >> 12, 2) << "checked";

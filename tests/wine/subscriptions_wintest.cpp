@@ -33,6 +33,7 @@
 #include "app/subscriptions/subscription_fetch_win.h"
 #include "common/calendar_file.h"
 #include "driver/driver.h"
+#include "driver/options_sheet.h"
 #include "resources/dialogs/subscriptions_ids.h"
 
 using namespace tavrin;
@@ -203,21 +204,7 @@ protected:
     }
 
     // Opens Options on its Subscribe page (null when it did not show).
-    HWND openSubscribePage(HWND& sheet) {
-        PostMessageA(main, WM_COMMAND, 40043, 0);
-        sheet = waitForDialog(*program, "Options", kWait);
-        if (!sheet) return nullptr;
-        HWND tab = HWND(SendMessageA(sheet, PSM_GETTABCONTROL, 0, 0));
-        int count = int(SendMessageA(tab, TCM_GETITEMCOUNT, 0, 0));
-        for (int i = 0; i < count; ++i) {
-            SendMessageA(sheet, PSM_SETCURSEL, WPARAM(i), 0);
-            HWND shown = HWND(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
-            char caption[64] = {};
-            GetWindowTextA(shown, caption, sizeof caption);
-            if (std::string(caption) == "Subscribe") return shown;
-        }
-        return nullptr;
-    }
+    HWND openSubscribePage(HWND& sheet) { return openOptionsPage(*program, main, "Subscribe", sheet, kWait); }
 
     // The names the Subscribe page lists, in its order.
     static std::vector<std::string> listedNames(HWND page) {

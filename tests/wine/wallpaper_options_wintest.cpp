@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "common/calendar_file.h"
+#include "driver/bitmap_file.h"
 #include "driver/driver.h"
+#include "driver/options_sheet.h"
 #include "resources/dialogs/options_pages_ids.h"
 #include "resources/dialogs/wallpaper_options_ids.h"
 
@@ -30,45 +32,6 @@ constexpr COLORREF kEventColour = RGB(0xFF, 0x00, 0xFF);
 constexpr COLORREF kChosen = RGB(0xFF, 0x00, 0x00);
 constexpr COLORREF kStoredBackground = RGB(0x0A, 0x3B, 0x76);   // 0x763B0A
 
-// A bitmap file read independently of the program's writer.
-struct Picture {
-    int32_t width = 0, height = 0, bits = 0;
-    uint32_t offset = 0;
-    std::vector<uint8_t> bytes;
-    static uint32_t u32(const std::vector<uint8_t>& b, size_t at) {
-        uint32_t v;
-        std::memcpy(&v, &b[at], 4);
-        return v;
-    }
-    bool read(const std::string& path) {
-        bytes = readFile(path);
-        if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') return false;
-        if (u32(bytes, 2) != bytes.size()) return false;
-        offset = u32(bytes, 10);
-        width = int32_t(u32(bytes, 18));
-        height = int32_t(u32(bytes, 22));
-        bits = bytes[28] | bytes[29] << 8;
-        return bits == 24 || bits == 32;
-    }
-    // (x, y) from the top-left corner; rows are stored bottom-up.
-    COLORREF at(int32_t x, int32_t y) const {
-        size_t stride = ((size_t(width) * size_t(bits) + 31) / 32) * 4;
-        size_t p = offset + size_t(height - 1 - y) * stride + size_t(x) * size_t(bits / 8);
-        return RGB(bytes[p + 2], bytes[p + 1], bytes[p]);
-    }
-    int count(COLORREF c) const {
-        int n = 0;
-        for (int32_t y = 0; y < height; ++y)
-            for (int32_t x = 0; x < width; ++x) n += at(x, y) == c;
-        return n;
-    }
-};
-
-std::string caption(HWND hwnd) {
-    char text[256] = {};
-    GetWindowTextA(hwnd, text, sizeof text);
-    return text;
-}
 std::string fieldText(HWND dlg, int id) {
     char text[64] = {};
     SendMessageA(GetDlgItem(dlg, id), WM_GETTEXT, sizeof text, LPARAM(text));
@@ -132,19 +95,7 @@ protected:
         program.reset();
     }
     // The Options sheet at its Other page.
-    HWND openOtherPage(HWND& sheet) {
-        PostMessageA(main, WM_COMMAND, 40043, 0);
-        sheet = waitForDialog(*program, "Options", kWait);
-        if (!sheet) return nullptr;
-        HWND tab = HWND(SendMessageA(sheet, PSM_GETTABCONTROL, 0, 0));
-        int count = int(SendMessageA(tab, TCM_GETITEMCOUNT, 0, 0));
-        for (int i = 0; i < count; ++i) {
-            SendMessageA(sheet, PSM_SETCURSEL, WPARAM(i), 0);
-            HWND page = HWND(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
-            if (caption(page) == "Other") return page;
-        }
-        return nullptr;
-    }
+    HWND openOtherPage(HWND& sheet) { return openOptionsPage(*program, main, "Other", sheet, kWait); }
     void closeSheet(HWND sheet) {
         PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
         EXPECT_TRUE(waitFor([&] { return !IsWindow(sheet); }, 5000));
@@ -215,7 +166,7 @@ TEST_F(WallpaperOptions, RefusesBadPercentagesRedrawsWithTheNewValuesAndKeepsThe
     ASSERT_TRUE(waitFor([&] { return !IsWindow(dlg); }, 5000));
 
     // The next tick draws the picture with the new values.
-    Picture pic;
+    BitmapFile pic;
     ASSERT_TRUE(waitFor([&] { return pic.read(picture); }, kWait));
     RECT work;
     ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));

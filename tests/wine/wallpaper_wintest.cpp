@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/calendar_file.h"
+#include "driver/bitmap_file.h"
 #include "driver/driver.h"
 
 using namespace tavrin;
@@ -26,39 +27,6 @@ constexpr DWORD kWait = 30000;
 constexpr COLORREF kBackground = RGB(0x0A, 0x3B, 0x76);   // the stored 0x763B0A
 constexpr COLORREF kEventColour = RGB(0xFF, 0x00, 0xFF);
 
-// A bitmap file read independently of the program's writer.
-struct Picture {
-    int32_t width = 0, height = 0, bits = 0;
-    uint32_t offset = 0;
-    std::vector<uint8_t> bytes;
-    static uint32_t u32(const std::vector<uint8_t>& b, size_t at) {
-        uint32_t v;
-        std::memcpy(&v, &b[at], 4);
-        return v;
-    }
-    bool read(const std::string& path) {
-        bytes = readFile(path);
-        if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') return false;
-        if (u32(bytes, 2) != bytes.size()) return false;
-        offset = u32(bytes, 10);
-        width = int32_t(u32(bytes, 18));
-        height = int32_t(u32(bytes, 22));
-        bits = bytes[28] | bytes[29] << 8;
-        return bits == 24 || bits == 32;
-    }
-    // (x, y) from the top-left corner; rows are stored bottom-up.
-    COLORREF at(int32_t x, int32_t y) const {
-        size_t stride = ((size_t(width) * size_t(bits) + 31) / 32) * 4;
-        size_t p = offset + size_t(height - 1 - y) * stride + size_t(x) * size_t(bits / 8);
-        return RGB(bytes[p + 2], bytes[p + 1], bytes[p]);
-    }
-    int count(COLORREF c) const {
-        int n = 0;
-        for (int32_t y = 0; y < height; ++y)
-            for (int32_t x = 0; x < width; ++x) n += at(x, y) == c;
-        return n;
-    }
-};
 
 std::string desktopWallpaper() {
     char value[MAX_PATH] = "";
@@ -138,7 +106,7 @@ TEST_F(Wallpaper, DrawnAfterLoadPlacedOnTheWorkAreaAndSet) {
         setPreferenceText("wallpaper", "last_data_path", "never");
         setPreference("wallpaper", "showevents", showEvents);
         start();
-        Picture pic;
+        BitmapFile pic;
         ASSERT_TRUE(waitFor([&] { return pic.read(picture); }, kWait));
         EXPECT_EQ(pic.width, GetSystemMetrics(SM_CXSCREEN));
         EXPECT_EQ(pic.height, GetSystemMetrics(SM_CYSCREEN));

@@ -82,8 +82,8 @@ ButtonAction buttonActionForTag(const std::string& tag) {
     return ButtonAction::None;
 }
 
-std::vector<ButtonSpec> toolbarButtons(double v) {
-    std::vector<ButtonSpec> b = {
+std::vector<ButtonDef> toolbarButtons(double v) {
+    std::vector<ButtonDef> b = {
         {v >= 13 ? "Tavrin Sync" : "Tavrin", "tv standard sync button", "Synchronize Now"}};
     if (v >= 13) {
         b.push_back({"Tavrin Options", "tv standard options button", "Tavrin Options"});
@@ -92,7 +92,7 @@ std::vector<ButtonSpec> toolbarButtons(double v) {
     return b;
 }
 
-std::vector<ButtonSpec> toolsMenuItems(double v) {
+std::vector<ButtonDef> toolsMenuItems(double v) {
     if (v >= 13) return {};
     return {{"Synchronize with &Tavrin", "TavrinSync", ""},
             {"Tavrin &Options...", "TavrinOptions", ""},

@@ -52,11 +52,11 @@ ButtonAction buttonActionForTag(const std::string& tag);
 // "Standard" toolbar always gets the sync button (from version 13 on also the
 // options and log buttons); below version 13 the "&Tools" menu gets the three
 // commands.
-struct ButtonSpec {
+struct ButtonDef {
     std::string caption, tag, tooltip;
 };
-std::vector<ButtonSpec> toolbarButtons(double outlookVersion);
-std::vector<ButtonSpec> toolsMenuItems(double outlookVersion);
+std::vector<ButtonDef> toolbarButtons(double outlookVersion);
+std::vector<ButtonDef> toolsMenuItems(double outlookVersion);
 
 // The add-in log "Tavrin_OAI.log": the session's first line and each entry's
 // text (empty when the entry is not written: above the level, or empty).

@@ -434,7 +434,7 @@ oldisp::Disp buttonPicture(bool mask) {
 
 // A temporary button in the controls collection, with its handler connected.
 // The sync button (from Outlook 10 on) gets its face and mask as pictures.
-bool addButton(const oldisp::Disp& controls, const tavrin::ButtonSpec& spec, bool withFace) {
+bool addButton(const oldisp::Disp& controls, const tavrin::ButtonDef& def, bool withFace) {
     using oldisp::Variant;
     std::vector<Variant> args;
     args.push_back(Variant::fromInt(1));   // a plain button
@@ -444,9 +444,9 @@ bool addButton(const oldisp::Disp& controls, const tavrin::ButtonSpec& spec, boo
     args.push_back(Variant::fromBool(true));   // temporary
     oldisp::Disp button = controls.callObject(L"Add", std::move(args));
     if (!button) return false;
-    button.put(L"Caption", Variant::fromText(spec.caption));
-    button.put(L"Tag", Variant::fromText(spec.tag));
-    if (!spec.tooltip.empty()) button.put(L"TooltipText", Variant::fromText(spec.tooltip));
+    button.put(L"Caption", Variant::fromText(def.caption));
+    button.put(L"Tag", Variant::fromText(def.tag));
+    if (!def.tooltip.empty()) button.put(L"TooltipText", Variant::fromText(def.tooltip));
     if (withFace && g_host.outlookVersion >= 10) {
         oldisp::Disp face = buttonPicture(false), mask = buttonPicture(true);
         if (face && mask) {
@@ -454,7 +454,7 @@ bool addButton(const oldisp::Disp& controls, const tavrin::ButtonSpec& spec, boo
             button.put(L"Mask", Variant::fromObject(mask.get()));
         }
     }
-    auto handler = std::make_unique<ButtonHandler>(button, spec.tag);
+    auto handler = std::make_unique<ButtonHandler>(button, def.tag);
     if (!handler->connect()) return false;
     g_host.buttons.push_back(std::move(handler));
     return true;
@@ -487,13 +487,13 @@ void ensureCommandBars(int attempts) {
         bool all = bool(controls);
         if (controls) {
             // The sync button carries the add-in's face; the others show their captions.
-            std::vector<tavrin::ButtonSpec> specs = tavrin::toolbarButtons(g_host.outlookVersion);
-            for (size_t i = 0; i < specs.size(); ++i) all = addButton(controls, specs[i], i == 0) && all;
+            std::vector<tavrin::ButtonDef> defs = tavrin::toolbarButtons(g_host.outlookVersion);
+            for (size_t i = 0; i < defs.size(); ++i) all = addButton(controls, defs[i], i == 0) && all;
         }
         g_host.toolbarDone = all;
         addinLog(2, "OnStartupComplete Step 1\n");
     }
-    std::vector<tavrin::ButtonSpec> items = tavrin::toolsMenuItems(g_host.outlookVersion);
+    std::vector<tavrin::ButtonDef> items = tavrin::toolsMenuItems(g_host.outlookVersion);
     if (items.empty()) {
         // Outlook 13 and later: the toolbar has every command.
         g_host.syncItemDone = g_host.optionsItemDone = g_host.logItemDone = true;

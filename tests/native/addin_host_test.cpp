@@ -148,11 +148,11 @@ TEST(AddinHost, RegistryEntriesNameTheLibraryAndTheTreesCoverThemAll) {
 
 namespace {
 
-using tavrin::ButtonSpec;
+using tavrin::ButtonDef;
 
-std::vector<std::string> tags(const std::vector<ButtonSpec>& b) {
+std::vector<std::string> tags(const std::vector<ButtonDef>& b) {
     std::vector<std::string> out;
-    for (const ButtonSpec& s : b) out.push_back(s.caption + "|" + s.tag + "|" + s.tooltip);
+    for (const ButtonDef& s : b) out.push_back(s.caption + "|" + s.tag + "|" + s.tooltip);
     return out;
 }
 
@@ -180,9 +180,9 @@ TEST(AddinHost, ButtonsFollowOutlooksVersion) {
     }
     // Every tag leads to its command.
     for (double v : {11.0, 14.0}) {
-        for (const ButtonSpec& b : tavrin::toolbarButtons(v))
+        for (const ButtonDef& b : tavrin::toolbarButtons(v))
             EXPECT_NE(tavrin::buttonActionForTag(b.tag), tavrin::ButtonAction::None) << b.tag;
-        for (const ButtonSpec& b : tavrin::toolsMenuItems(v))
+        for (const ButtonDef& b : tavrin::toolsMenuItems(v))
             EXPECT_NE(tavrin::buttonActionForTag(b.tag), tavrin::ButtonAction::None) << b.tag;
     }
 }
